@@ -1,0 +1,28 @@
+// HeadlessBackend: no window; input comes from the test, frames are stepped by the caller.
+#pragma once
+
+#include "engine/core/Engine.hpp"
+
+#include <deque>
+
+namespace engine {
+
+class HeadlessBackend : public Backend {
+public:
+    void pollEvents(Input& input) override;
+    void render(World& world, bool dirty) override;
+    // A grey RGB texture of the rectangle's size: there is no picture without a renderer, but the
+    // callers' sizes and flows are the real ones.
+    std::shared_ptr<Texture> capture(Rect pixels) override;
+
+    void queue(Input::Event e) { events_.push_back(e); }
+    long framesDrawn() const { return framesDrawn_; }
+    long dirtyFrames() const { return dirtyFrames_; }
+
+private:
+    std::deque<Input::Event> events_;
+    long framesDrawn_ = 0;
+    long dirtyFrames_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,68 @@
+// TestDriver: runs the engine headless for tests and tools, and plays the player's part: pointer
+// presses and moves in screen pixels, the back key, frames stepped with a fixed time.
+#pragma once
+
+#include "engine/backend/headless/HeadlessBackend.hpp"
+#include "engine/core/Engine.hpp"
+
+#include <memory>
+#include <string_view>
+
+namespace engine {
+
+class Node;
+
+// Creates the services every frame needs (pointer events, host messages) on a fresh engine.
+void installStandardServices(Engine& engine);
+
+class TestDriver {
+public:
+    explicit TestDriver(int widthPixels = 750, int heightPixels = 1334, float frameTime = 1.f / 60.f);
+    ~TestDriver();
+    TestDriver(const TestDriver&) = delete;
+    TestDriver& operator=(const TestDriver&) = delete;
+
+    Engine& engine() { return *engine_; }
+    HeadlessBackend& backend() { return *backend_; }
+    World& world() { return engine_->world(); }
+
+    void setScreenSize(int widthPixels, int heightPixels);
+    void setFrameTime(float seconds) { frameTime_ = seconds; }
+    float frameTime() const { return frameTime_; }
+
+    // Pointer events in screen pixels (origin bottom left); they take effect in the next frame.
+    void press(Vec2 screen);
+    void move(Vec2 screen);
+    void release(Vec2 screen);
+    void back();
+
+    void step(int frames = 1);
+    void stepSeconds(float seconds);
+    // Steps until the predicate holds; false if it did not within maxFrames.
+    template <class Pred> bool stepUntil(Pred pred, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred())
+                return true;
+            step();
+        }
+        return pred();
+    }
+    // A press, one frame, a release, one frame.
+    void tap(Vec2 screen);
+    // Press at `from`, move to `to` in `frames` steps (one frame each), release there.
+    void drag(Vec2 from, Vec2 to, int frames = 10);
+
+    // A node by world path ("Canvas/GameView/Map"); nullptr if absent.
+    Node* find(std::string_view path) const;
+    // The node's rectangle on screen (bounding box of its corners) and its pivot on screen.
+    Rect screenRect(const Node* node) const;
+    Vec2 screenPosition(const Node* node) const;
+    Vec2 screenCenter(const Node* node) const;
+
+private:
+    HeadlessBackend* backend_;
+    std::unique_ptr<Engine> engine_;
+    float frameTime_;
+};
+
+} // namespace engine

@@ -1,0 +1,183 @@
+// Engine: the frame loop and the static accessors of time, input and screen.
+#include "engine/core/Engine.hpp"
+
+#include "engine/core/Input.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Node.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/core/Time.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+Engine::Engine(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
+    assert(!gCurrent && "one engine at a time");
+    gCurrent = this;
+    startReal_ = steadySeconds();
+}
+
+Engine::~Engine() {
+    // The world goes first: components may still talk to services while they are destroyed.
+    world_.clear();
+    scheduler_.clear();
+    hooks_.clear();
+    services_.clear();
+    gCurrent = nullptr;
+}
+
+Engine& Engine::get() {
+    assert(gCurrent && "no engine");
+    return *gCurrent;
+}
+
+bool Engine::exists() { return gCurrent != nullptr; }
+
+double Engine::realtime() const { return steadySeconds() - startReal_; }
+
+void Engine::setScreenSize(int widthPixels, int heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0) {
+        Log::warning("Ignoring a screen size that is not positive");
+        return;
+    }
+    screenWidth_ = widthPixels;
+    screenHeight_ = heightPixels;
+    markDirty();
+}
+
+int Engine::addHook(Phase phase, std::function<void()> hook) {
+    hooks_.push_back({nextHook_, phase, std::move(hook)});
+    return nextHook_++;
+}
+
+void Engine::removeHook(int id) {
+    for (auto& h : hooks_)
+        if (h.id == id)
+            h.fn = nullptr; // erased after the current walk
+}
+
+void Engine::runHooks(Phase phase) {
+    // Hooks added during the walk run from the next frame on.
+    size_t count = hooks_.size();
+    for (size_t i = 0; i < count; ++i)
+        if (hooks_[i].phase == phase && hooks_[i].fn) {
+            auto fn = hooks_[i].fn; // a hook may remove itself
+            fn();
+        }
+}
+
+void Engine::step(float deltaSeconds) {
+    delta_ = std::max(0.f, deltaSeconds);
+    time_ += delta_;
+    ++frames_;
+
+    // 1. input, then host messages and other completions
+    backend_->pollEvents(input_);
+    input_.beginFrame();
+    if (input_.down || input_.up || input_.held || input_.back)
+        markDirty();
+    runHooks(Phase::AfterInput);
+    // 2. pointer events to buttons and scroll views
+    runHooks(Phase::Events);
+    // 3. start, then update
+    world_.startPending();
+    world_.updateAll();
+    // 4. delayed calls and routines
+    scheduler_.runInvokes(time_);
+    scheduler_.runRoutines(time_);
+    // 5. tweens
+    runHooks(Phase::Tweens);
+    // 6. deferred destroys
+    world_.flushDestroys();
+    // 7. draw, then the end of the frame
+    backend_->render(world_, dirty_);
+    dirty_ = false;
+    scheduler_.runEndOfFrame(time_);
+    runHooks(Phase::AfterDraw);
+    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+void Engine::run() {
+    double last = steadySeconds();
+    while (!quitting()) {
+        backend_->waitForNextFrame();
+        double now = steadySeconds();
+        // A long stall (a debugger, a dragged window) must not fast-forward the game.
+        float dt = static_cast<float>(std::min(now - last, 0.1));
+        last = now;
+        step(dt);
+    }
+}
+
+// --- static accessors ---
+
+float Time::deltaTime() { return Engine::get().deltaTime(); }
+double Time::time() { return Engine::get().time(); }
+long Time::frameCount() { return Engine::get().frameCount(); }
+double Time::realtime() { return Engine::get().realtime(); }
+
+bool Input::pointerDown() { return Engine::get().input().down; }
+bool Input::pointerHeld() { return Engine::get().input().held; }
+bool Input::pointerUp() { return Engine::get().input().up; }
+Vec2 Input::pointerPosition() { return Engine::get().input().position; }
+bool Input::backPressed() { return Engine::get().input().back; }
+
+void Input::beginFrame() {
+    down = up = back = false;
+    // A press and its release may arrive in one frame: both flags are set, and the pointer then
+    // reads as released. A second press in the same frame waits for the next one, so every press
+    // is seen by the game.
+    while (!pending_.empty()) {
+        Event e = pending_.front();
+        if (e.kind == EventKind::PointerDown && (down || up))
+            break;
+        pending_.pop_front();
+        switch (e.kind) {
+        case EventKind::PointerDown:
+            down = held = true;
+            position = e.position;
+            break;
+        case EventKind::PointerMove:
+            position = e.position;
+            break;
+        case EventKind::PointerUp:
+            if (held || down) {
+                up = true;
+                held = false;
+            }
+            position = e.position;
+            break;
+        case EventKind::Back:
+            back = true;
+            break;
+        }
+    }
+}
+
+int Screen::width() { return Engine::get().screenWidth(); }
+int Screen::height() { return Engine::get().screenHeight(); }
+float Screen::scaleFactor() { return static_cast<float>(width()) / kDesignWidth; }
+Vec2 Screen::canvasSize() { return {kDesignWidth, kDesignWidth * static_cast<float>(height()) / width()}; }
+
+Vec2 Camera::worldToScreen(Vec3 world) {
+    float k = Screen::scaleFactor();
+    return {world.x * k + Screen::width() * 0.5f, world.y * k + Screen::height() * 0.5f};
+}
+
+Vec3 Camera::screenToWorld(Vec2 screen) {
+    float k = Screen::scaleFactor();
+    return {(screen.x - Screen::width() * 0.5f) / k, (screen.y - Screen::height() * 0.5f) / k, 0.f};
+}
+
+} // namespace engine

@@ -1,0 +1,28 @@
+// Screen and Camera: the screen's size in pixels and the mapping between world and screen.
+#pragma once
+
+#include "engine/core/Types.hpp"
+
+namespace engine {
+
+// The design canvas is 750 units wide; its height follows the screen's aspect ratio. World
+// space is canvas space with the origin at the screen's centre and y upwards.
+constexpr float kDesignWidth = 750.f;
+
+class Screen {
+public:
+    static int width();
+    static int height();
+    // Canvas size in design units: 750 x (750 * height / width).
+    static Vec2 canvasSize();
+    // Pixels per design unit.
+    static float scaleFactor();
+};
+
+class Camera {
+public:
+    static Vec2 worldToScreen(Vec3 world);
+    static Vec3 screenToWorld(Vec2 screen);
+};
+
+} // namespace engine

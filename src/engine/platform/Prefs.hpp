@@ -1,0 +1,45 @@
+// Prefs: the persistent key-value store of the player's progress (32-bit ints and texts).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Every call goes to the store: a read reads it, a write is durable when the call returns.
+// Keys and values are bound as parameters, never pasted into SQL. A damaged or unreadable
+// database file is moved aside (with a log line) and a fresh one is started.
+class Prefs {
+public:
+    // Opens (or creates) the store in `path`. Use the static accessors below in game code.
+    explicit Prefs(std::string path);
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    std::int32_t getInt(std::string_view key, std::int32_t fallback = 0);
+    void setInt(std::string_view key, std::int32_t value);
+    std::string getString(std::string_view key, std::string_view fallback = {});
+    void setString(std::string_view key, std::string_view value);
+    bool hasKey(std::string_view key);
+    void deleteKey(std::string_view key);
+    void deleteAll();
+    const std::string& path() const { return path_; }
+
+    // The process-wide store. open() replaces it; tests open one in a temporary folder.
+    static Prefs& instance();
+    static void open(std::string path);
+    static void close();
+    static bool isOpen();
+
+private:
+    struct Db;
+    void openOrRecover();
+    std::string path_;
+    std::unique_ptr<Db> db_;
+};
+
+} // namespace engine
