@@ -51,8 +51,9 @@ public:
     // Component references are node references plus a type: the first component of that type.
     virtual void componentRef(std::string_view name, Component*& value, bool (*matches)(const Component*)) = 0;
 
+    // Node stays out first: it may be only forward-declared where a component lists its fields.
     template <class T>
-        requires(std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>)
+        requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>)
     void field(std::string_view name, T*& value) {
         Component* c = value;
         componentRef(name, c, [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
@@ -64,14 +65,14 @@ public:
     virtual void runtime(std::vector<Node*>& value) { (void)value; }
     virtual void runtimeComponent(Component*& value) { (void)value; }
     template <class T>
-        requires std::is_base_of_v<Component, T>
+        requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T>)
     void runtime(T*& value) {
         Component* c = value;
         runtimeComponent(c);
         value = static_cast<T*>(c);
     }
     template <class T>
-        requires std::is_base_of_v<Component, T>
+        requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T>)
     void runtime(std::vector<T*>& values) {
         for (auto& v : values)
             runtime(v);

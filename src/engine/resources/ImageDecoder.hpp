@@ -1,0 +1,28 @@
+// ImageDecoder: turns PNG and SVG file contents into RGBA32 textures (SDL2_image, no window needed).
+#pragma once
+
+#include "engine/core/Assets.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Decoding is serialised behind one lock, so the background scene loader and the main thread can
+// both decode; the returned textures are plain data and belong to the caller.
+class ImageDecoder {
+public:
+    // A raster image (PNG, or anything else SDL2_image reads) at its own size. Null and a reason
+    // when the bytes are not an image.
+    static std::shared_ptr<Texture> decode(std::string_view bytes, std::string* why = nullptr);
+    // A vector image: the source is kept in the texture and `pixels` hold a rendering at the
+    // image's natural size (its width and height attributes, or its view box).
+    static std::shared_ptr<Texture> decodeSvg(std::string source, std::string* why = nullptr);
+    // Renders an SVG source again at another size, for drawing crisply at the size it is shown at.
+    // A width or height of 0 keeps the aspect ratio from the other one.
+    static std::shared_ptr<Texture> rasterizeSvg(std::string_view source, int width, int height,
+                                                 std::string* why = nullptr);
+};
+
+} // namespace engine

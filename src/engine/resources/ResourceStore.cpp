@@ -1,0 +1,478 @@
+// ResourceStore: file lookup under the assets root, decoding, caching and reporting once.
+#include "engine/resources/ResourceStore.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Node.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+#include "engine/resources/JsonValues.hpp"
+#include "engine/resources/SceneLoader.hpp"
+#include "engine/resources/SheetLayout.hpp"
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The assets folder when nobody set one: GAME_ASSETS, else an "assets" folder beside the program
+// or in one of the folders above it (a build folder sits inside the source tree), else "assets"
+// relative to the working folder.
+std::string defaultRoot() {
+    if (const char* env = std::getenv("GAME_ASSETS"); env && *env)
+        return env;
+    if (char* base = SDL_GetBasePath()) {
+        fs::path dir(base);
+        SDL_free(base);
+        std::error_code ec;
+        for (int up = 0; up < 6 && !dir.empty(); ++up) {
+            if (fs::is_directory(dir / "assets", ec))
+                return (dir / "assets").string();
+            fs::path parent = dir.parent_path();
+            if (parent == dir)
+                break;
+            dir = parent;
+        }
+    }
+    return "assets";
+}
+
+void setWhy(std::string* why, const std::string& text) {
+    if (why)
+        *why = text;
+}
+
+std::string quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+// The last part of a path, for naming the sprites of a sheet.
+std::string baseName(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string stripBom(std::string text) {
+    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+        text.erase(0, 3);
+    return text;
+}
+
+} // namespace
+
+ResourceStore& ResourceStore::instance() {
+    static ResourceStore store;
+    return store;
+}
+
+void ResourceStore::setRoot(std::string folder) {
+    clear();
+    std::lock_guard lock(mutex_);
+    root_ = std::move(folder);
+    rootSet_ = true;
+}
+
+std::string ResourceStore::root() {
+    std::lock_guard lock(mutex_);
+    if (!rootSet_) {
+        root_ = defaultRoot();
+        rootSet_ = true;
+    }
+    return root_;
+}
+
+bool ResourceStore::isValidName(std::string_view path) {
+    if (path.empty())
+        return false;
+    for (char c : path)
+        if (c == '\\' || c == ':' || c == '\0')
+            return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+void ResourceStore::clear() {
+    // Template trees hold components whose destructors may reach the engine; they go outside the
+    // lock and before the rest.
+    std::map<std::string, TemplateEntry, std::less<>> templates;
+    templates.swap(templates_);
+    building_.clear();
+    templates.clear();
+    std::lock_guard lock(mutex_);
+    reported_.clear();
+    texts_.clear();
+    textures_.clear();
+    textureErrors_.clear();
+    sprites_.clear();
+    sheets_.clear();
+    fonts_.clear();
+    clips_.clear();
+    materials_.clear();
+    documents_.clear();
+}
+
+std::string ResourceStore::fullPath(std::string_view path, std::string_view extension) {
+    return root() + "/" + std::string(path) + std::string(extension);
+}
+
+bool ResourceStore::fileExists(std::string_view path, std::string_view extension) {
+    std::error_code ec;
+    return fs::is_regular_file(fullPath(path, extension), ec);
+}
+
+std::optional<std::string> ResourceStore::readFile(std::string_view path, std::string_view extension) {
+    // Asked first so that a missing file sets no SDL error: SDL keeps errors per thread, and a
+    // worker thread that is not SDL's own never frees them.
+    if (!fileExists(path, extension))
+        return std::nullopt;
+    std::string full = fullPath(path, extension);
+    SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
+    if (!rw)
+        return std::nullopt;
+    std::string data;
+    char buffer[16384];
+    for (;;) {
+        size_t n = SDL_RWread(rw, buffer, 1, sizeof buffer);
+        if (n == 0)
+            break;
+        data.append(buffer, n);
+    }
+    SDL_RWclose(rw);
+    return data;
+}
+
+void ResourceStore::reportOnce(const std::string& key, const std::string& message) {
+    bool first;
+    {
+        std::lock_guard lock(mutex_);
+        first = reported_.insert(key).second;
+    }
+    if (first)
+        Log::warning("Resources: " + message);
+}
+
+void ResourceStore::fail(std::string_view kind, std::string_view path, bool report, std::string* why,
+                         const std::string& reason) {
+    setWhy(why, reason);
+    if (report)
+        reportOnce(std::string(kind) + ":" + std::string(path), reason);
+}
+
+bool ResourceStore::checkName(std::string_view kind, std::string_view path, bool report, std::string* why) {
+    if (isValidName(path))
+        return true;
+    fail(kind, path, report, why,
+         "refused the " + std::string(kind) + " name " + quoted(path) +
+             ": names are relative paths inside the assets folder, without '..'");
+    return false;
+}
+
+// --- texts ---
+
+std::optional<std::string> ResourceStore::text(std::string_view path, bool report, std::string* why) {
+    if (!checkName("text", path, report, why))
+        return std::nullopt;
+    std::optional<std::string> found;
+    bool cached = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = texts_.find(path); it != texts_.end()) {
+            found = it->second;
+            cached = true;
+        }
+    }
+    if (!cached) {
+        for (std::string_view ext : {".txt", ".json", ".bytes", ""})
+            if ((found = readFile(path, ext)))
+                break;
+        if (found)
+            found = stripBom(std::move(*found));
+        std::lock_guard lock(mutex_);
+        found = texts_.emplace(std::string(path), std::move(found)).first->second;
+    }
+    if (!found)
+        fail("text", path, report, why,
+             "no text " + quoted(path) + " in " + root() +
+                 " (looked for .txt, .json, .bytes and no extension)");
+    return found;
+}
+
+// --- images ---
+
+std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::string* why) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = textures_.find(path); it != textures_.end()) {
+            if (!it->second)
+                setWhy(why, textureErrors_[std::string(path)]);
+            return it->second;
+        }
+    }
+    std::shared_ptr<Texture> tex;
+    std::string reason;
+    if (auto png = readFile(path, ".png")) {
+        tex = ImageDecoder::decode(*png, &reason);
+        if (!tex)
+            reason = fullPath(path, ".png") + ": " + reason;
+    } else if (auto svg = readFile(path, ".svg")) {
+        tex = ImageDecoder::decodeSvg(std::move(*svg), &reason);
+        if (!tex)
+            reason = fullPath(path, ".svg") + ": " + reason;
+    } else {
+        reason = "no image " + quoted(path) + " in " + root() + " (looked for .png and .svg)";
+    }
+    if (tex)
+        tex->path = std::string(path);
+    std::lock_guard lock(mutex_);
+    auto [it, inserted] = textures_.emplace(std::string(path), tex);
+    if (inserted && !tex)
+        textureErrors_[std::string(path)] = reason;
+    if (!it->second)
+        setWhy(why, textureErrors_[std::string(path)]);
+    return it->second;
+}
+
+SpritePtr ResourceStore::sprite(std::string_view path, bool report, std::string* why) {
+    if (!checkName("sprite", path, report, why))
+        return nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = sprites_.find(path); it != sprites_.end())
+            return it->second;
+    }
+    std::string reason;
+    auto tex = texture(path, &reason);
+    if (!tex) {
+        fail("sprite", path, report, why, reason);
+        return nullptr;
+    }
+    auto made = std::make_shared<Sprite>();
+    made->name = baseName(path);
+    made->texture = tex;
+    made->rect = {0.f, 0.f, static_cast<float>(tex->width), static_cast<float>(tex->height)};
+    std::lock_guard lock(mutex_);
+    return sprites_.emplace(std::string(path), std::move(made)).first->second;
+}
+
+std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path, bool report,
+                                                           std::string* why) {
+    if (!checkName("sheet", path, report, why))
+        return std::nullopt;
+    std::optional<SheetEntry> cached;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = sheets_.find(path); it != sheets_.end())
+            cached = it->second;
+    }
+    if (cached) {
+        if (cached->error.empty())
+            return cached->sprites;
+        fail("sheet", path, report, why, cached->error);
+        return std::nullopt;
+    }
+    SheetEntry entry;
+    std::string reason;
+    auto tex = texture(path, &reason);
+    if (!tex) {
+        entry.error = reason;
+    } else if (auto description = readFile(path, ".sheet.json")) {
+        std::string file = fullPath(path, ".sheet.json");
+        std::string parseError;
+        auto doc = SceneLoader::parseJson(*description, file, parseError);
+        std::optional<std::vector<Rect>> rects;
+        if (!doc)
+            entry.error = parseError;
+        else if (!(rects = SheetLayout::parse(*doc, tex->width, tex->height, reason)))
+            entry.error = file + ": " + reason;
+        else
+            for (size_t i = 0; i < rects->size(); ++i) {
+                auto s = std::make_shared<Sprite>();
+                s->name = baseName(path) + "_" + std::to_string(i);
+                s->texture = tex;
+                s->rect = (*rects)[i];
+                entry.sprites.push_back(std::move(s));
+            }
+    } else {
+        // An image without a description is a sheet of one sprite, the whole image.
+        auto s = std::make_shared<Sprite>();
+        s->name = baseName(path) + "_0";
+        s->texture = tex;
+        s->rect = {0.f, 0.f, static_cast<float>(tex->width), static_cast<float>(tex->height)};
+        entry.sprites.push_back(std::move(s));
+    }
+    SheetEntry kept;
+    {
+        std::lock_guard lock(mutex_);
+        kept = sheets_.emplace(std::string(path), std::move(entry)).first->second;
+    }
+    if (!kept.error.empty()) {
+        fail("sheet", path, report, why, kept.error);
+        return std::nullopt;
+    }
+    return kept.sprites;
+}
+
+// --- fonts and clips ---
+
+FontPtr ResourceStore::font(std::string_view path, bool report, std::string* why) {
+    if (!checkName("font", path, report, why))
+        return nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = fonts_.find(path); it != fonts_.end() && it->second)
+            return it->second;
+    }
+    for (std::string_view ext : {".ttf", ".otf"}) {
+        if (!fileExists(path, ext))
+            continue;
+        auto f = std::make_shared<Font>();
+        f->path = std::string(path);
+        f->filePath = fullPath(path, ext);
+        std::lock_guard lock(mutex_);
+        return fonts_.emplace(std::string(path), std::move(f)).first->second;
+    }
+    fail("font", path, report, why,
+         "no font " + quoted(path) + " in " + root() + " (looked for .ttf and .otf)");
+    return nullptr;
+}
+
+AudioClipPtr ResourceStore::clip(std::string_view path, bool report, std::string* why) {
+    if (!checkName("clip", path, report, why))
+        return nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = clips_.find(path); it != clips_.end() && it->second)
+            return it->second;
+    }
+    for (std::string_view ext : {".ogg", ".wav"}) {
+        if (!fileExists(path, ext))
+            continue;
+        auto c = std::make_shared<AudioClip>();
+        c->path = std::string(path);
+        c->filePath = fullPath(path, ext);
+        std::lock_guard lock(mutex_);
+        return clips_.emplace(std::string(path), std::move(c)).first->second;
+    }
+    fail("clip", path, report, why,
+         "no sound clip " + quoted(path) + " in " + root() + " (looked for .ogg and .wav)");
+    return nullptr;
+}
+
+// --- materials ---
+
+MaterialPtr ResourceStore::material(std::string_view path, bool report, std::string* why) {
+    if (!checkName("material", path, report, why))
+        return nullptr;
+    MaterialEntry entry;
+    bool cached = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = materials_.find(path); it != materials_.end()) {
+            entry = it->second;
+            cached = true;
+        }
+    }
+    if (!cached) {
+        std::string file = fullPath(path, ".mat.json");
+        if (auto content = readFile(path, ".mat.json")) {
+            std::string error;
+            if (auto doc = SceneLoader::parseJson(*content, file, error))
+                entry.material = SceneLoader::materialFromJson(*doc, error);
+            if (!entry.material)
+                entry.error = error.rfind(file, 0) == 0 ? error : file + ": " + error;
+        } else {
+            entry.error = "no material " + quoted(path) + " in " + root() + " (looked for .mat.json)";
+        }
+        std::lock_guard lock(mutex_);
+        entry = materials_.emplace(std::string(path), std::move(entry)).first->second;
+    }
+    if (!entry.material)
+        fail("material", path, report, why, entry.error);
+    return entry.material;
+}
+
+// --- templates ---
+
+std::shared_ptr<const nlohmann::json> ResourceStore::templateDocument(std::string_view path,
+                                                                      std::string* why) {
+    if (!isValidName(path)) {
+        setWhy(why, "refused the template name " + quoted(path) +
+                        ": names are relative paths inside the assets folder, without '..'");
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = documents_.find(path); it != documents_.end())
+            return it->second;
+    }
+    std::string file = std::string(path) + ".json";
+    auto content = readFile(path, ".json");
+    if (!content) {
+        setWhy(why, "no template " + quoted(path) + " in " + root() + " (looked for .json)");
+        return nullptr;
+    }
+    std::string error;
+    std::shared_ptr<const nlohmann::json> doc = SceneLoader::parseJson(*content, file, error);
+    if (!doc) {
+        setWhy(why, error);
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    return documents_.emplace(std::string(path), std::move(doc)).first->second;
+}
+
+const Node* ResourceStore::templateTree(std::string_view path, bool report, std::string* why) {
+    if (!checkName("template", path, report, why))
+        return nullptr;
+    if (auto it = templates_.find(path); it != templates_.end()) {
+        if (it->second.root)
+            return it->second.root.get();
+        fail("template", path, report, why, it->second.error);
+        return nullptr;
+    }
+    if (building_.count(path)) {
+        // Not cached: the outer build fails and caches its own error.
+        setWhy(why, "template " + quoted(path) + " contains itself");
+        return nullptr;
+    }
+    TemplateEntry entry;
+    std::string reason;
+    if (auto doc = templateDocument(path, &reason)) {
+        building_.insert(std::string(path));
+        LoadResult built =
+            SceneLoader::build(*doc, std::string(path) + ".json", SceneLoader::FileKind::Template);
+        building_.erase(building_.find(path));
+        if (built.ok())
+            entry.root = std::move(built.roots.front());
+        else
+            entry.error = built.error;
+        std::lock_guard lock(mutex_);
+        if (auto it = documents_.find(path); it != documents_.end())
+            documents_.erase(it); // the tree is what is kept from now on
+    } else {
+        entry.error = reason;
+    }
+    auto& kept = templates_.emplace(std::string(path), std::move(entry)).first->second;
+    if (!kept.root) {
+        fail("template", path, report, why, kept.error);
+        return nullptr;
+    }
+    return kept.root.get();
+}
+
+} // namespace engine

@@ -1,0 +1,101 @@
+// ResourceStore: the caches behind Resources, with quiet lookups that say why something failed.
+#pragma once
+
+#include "engine/core/Assets.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+// Resources is the face the game sees; the scene loader and the background scene loader use this
+// store directly so that a failed lookup becomes part of their one error line instead of a log
+// line of its own. Every lookup takes `report`: when set, a failure is logged the first time it
+// happens for that path (and the store remembers it, so a missing picture asked for every frame
+// logs once). `why` receives the reason either way.
+//
+// Everything except templates may be loaded from any thread: files are read and decoded outside
+// the lock, and when two threads load one path at once the first result kept is the one both get.
+// Template trees are made of nodes and components and are built on the main thread only.
+class ResourceStore {
+public:
+    static ResourceStore& instance();
+
+    // Changing the root empties every cache. Template trees are freed with it, so nodes that still
+    // point at a template (a prefab field) must be gone first: this is for start-up, tests and tools.
+    void setRoot(std::string folder);
+    std::string root();
+
+    // Resource names are relative paths inside the assets folder: '/'-separated, no empty, "." or
+    // ".." parts, no '\', ':' or NUL. Anything else could reach outside the folder.
+    static bool isValidName(std::string_view path);
+
+    std::optional<std::string> text(std::string_view path, bool report, std::string* why = nullptr);
+    SpritePtr sprite(std::string_view path, bool report, std::string* why = nullptr);
+    std::optional<std::vector<SpritePtr>> sheet(std::string_view path, bool report,
+                                                std::string* why = nullptr);
+    FontPtr font(std::string_view path, bool report, std::string* why = nullptr);
+    AudioClipPtr clip(std::string_view path, bool report, std::string* why = nullptr);
+    MaterialPtr material(std::string_view path, bool report, std::string* why = nullptr);
+    // The parsed JSON document of a template file (<path>.json), kept until its tree is built.
+    std::shared_ptr<const nlohmann::json> templateDocument(std::string_view path, std::string* why = nullptr);
+    // Main thread only.
+    const Node* templateTree(std::string_view path, bool report, std::string* why = nullptr);
+
+    void clear();
+
+    // Reads a whole file under the root (path plus extension); nullopt when it cannot be opened.
+    std::optional<std::string> readFile(std::string_view path, std::string_view extension);
+    bool fileExists(std::string_view path, std::string_view extension);
+    std::string fullPath(std::string_view path, std::string_view extension);
+
+private:
+    ResourceStore() = default;
+    void reportOnce(const std::string& key, const std::string& message);
+    std::shared_ptr<Texture> texture(std::string_view path, std::string* why);
+    bool checkName(std::string_view kind, std::string_view path, bool report, std::string* why);
+    void fail(std::string_view kind, std::string_view path, bool report, std::string* why,
+              const std::string& reason);
+
+    std::mutex mutex_;
+    std::string root_;
+    bool rootSet_ = false;
+    std::set<std::string, std::less<>> reported_;
+    std::map<std::string, std::optional<std::string>, std::less<>> texts_;
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_; // null: failed
+    std::map<std::string, std::string, std::less<>> textureErrors_;
+    std::map<std::string, SpritePtr, std::less<>> sprites_;
+    struct SheetEntry {
+        std::vector<SpritePtr> sprites;
+        std::string error; // non-empty: the sheet failed
+    };
+    std::map<std::string, SheetEntry, std::less<>> sheets_;
+    std::map<std::string, FontPtr, std::less<>> fonts_;
+    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    struct MaterialEntry {
+        MaterialPtr material;
+        std::string error;
+    };
+    std::map<std::string, MaterialEntry, std::less<>> materials_;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> documents_;
+
+    // Main thread only, so outside the lock.
+    struct TemplateEntry {
+        std::unique_ptr<Node> root;
+        std::string error;
+    };
+    std::map<std::string, TemplateEntry, std::less<>> templates_;
+    std::set<std::string, std::less<>> building_; // templates being built: a second visit is a cycle
+};
+
+} // namespace engine

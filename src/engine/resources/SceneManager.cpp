@@ -1,0 +1,125 @@
+// SceneManager: scene switches at the start of a frame, background loads on worker threads.
+#include "engine/resources/SceneManager.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Node.hpp"
+#include "engine/resources/SceneLoader.hpp"
+#include "engine/resources/ScenePreloader.hpp"
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {
+    hook_ = engine_.addHook(Phase::AfterInput, [this] { process(); });
+}
+
+SceneManager::~SceneManager() {
+    engine_.removeHook(hook_);
+    for (auto& p : pending_)
+        p.op->cancel_ = true;
+    for (auto& p : pending_)
+        if (p.worker.joinable())
+            p.worker.join();
+}
+
+SceneManager& SceneManager::get() {
+    return Engine::get().service<SceneManager>();
+}
+
+void SceneManager::fail(SceneLoadOperation& op, const std::string& error) {
+    op.failed_ = true;
+    op.done_ = true;
+    op.error_ = error;
+    op.built_.reset();
+    Log::error("Scene '" + op.sceneName() + "' not loaded: " + error);
+}
+
+bool SceneManager::loadScene(std::string_view name) {
+    auto op = std::make_shared<SceneLoadOperation>(std::string(name));
+    LoadResult built = SceneLoader::loadScene(name);
+    if (!built.ok()) {
+        fail(*op, built.error);
+        return false;
+    }
+    // A newer switch replaces one that has not happened yet.
+    for (auto& p : pending_)
+        if (p.sync) {
+            p.op->done_ = true;
+            p.op->built_.reset();
+        }
+    std::erase_if(pending_, [](const Pending& p) { return p.sync; });
+    op->built_ = std::make_unique<LoadResult>(std::move(built));
+    op->progress_ = 0.9f;
+    op->backgroundDone_ = true;
+    pending_.push_back({op, std::thread(), true});
+    return true;
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<SceneLoadOperation>(std::string(name));
+    // The worker keeps its own reference: the game may drop the handle at any time.
+    std::thread worker([op] {
+        auto out = ScenePreloader::run(
+            op->sceneName(), [&op](float f) { op->setBackgroundProgress(f); }, op->cancel_);
+        op->finishBackground(std::move(out.document), std::move(out.error));
+        // Decoding may have left SDL error texts in this thread's storage; SDL frees them only
+        // for its own threads.
+        SDL_TLSCleanup();
+    });
+    pending_.push_back({op, std::move(worker), false});
+    return op;
+}
+
+void SceneManager::activate(SceneLoadOperation& op) {
+    std::unique_ptr<LoadResult> built = std::move(op.built_);
+    World& world = engine_.world();
+    world.unloadScene();
+    for (auto& root : built->roots)
+        world.addRoot(std::move(root));
+    active_ = op.sceneName();
+    op.progress_ = 1.f;
+    op.done_ = true;
+    engine_.markDirty();
+}
+
+void SceneManager::process() {
+    // Activation may start new loads (a loaded scene's awake can call loadScene): walk a copy.
+    std::vector<std::shared_ptr<SceneLoadOperation>> ops;
+    for (auto& p : pending_)
+        ops.push_back(p.op);
+    for (auto& op : ops) {
+        if (op->done_)
+            continue;
+        if (!op->built_ && op->backgroundFinished()) {
+            for (auto& p : pending_)
+                if (p.op == op && p.worker.joinable())
+                    p.worker.join();
+            std::shared_ptr<void> document;
+            std::string error;
+            {
+                std::lock_guard lock(op->mutex_);
+                document = std::move(op->document_);
+                error = std::move(op->backgroundError_);
+            }
+            if (!document) {
+                fail(*op, error);
+                continue;
+            }
+            const auto& doc = *static_cast<const nlohmann::json*>(document.get());
+            LoadResult built = SceneLoader::build(doc, SceneLoader::sceneResource(op->sceneName()) + ".json",
+                                                  SceneLoader::FileKind::Scene);
+            if (!built.ok()) {
+                fail(*op, built.error);
+                continue;
+            }
+            op->built_ = std::make_unique<LoadResult>(std::move(built));
+        }
+        if (op->built_ && op->allow_)
+            activate(*op);
+    }
+    std::erase_if(pending_, [](const Pending& p) { return p.op->done_ && !p.worker.joinable(); });
+}
+
+} // namespace engine

@@ -1,0 +1,241 @@
+// Resources: texts, PNG and SVG pictures, sliced sheets, fonts, clips and materials by name, the
+// cache, missing resources and names that try to leave the assets folder.
+#include "engine/resources/Resources.hpp"
+#include "TempAssets.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+using namespace engine;
+using restest::TempAssets;
+
+namespace {
+
+std::array<int, 4> pixel(const Texture& t, int x, int y) {
+    const auto* p = t.pixels.data() + (static_cast<size_t>(y) * t.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// The colour the fixture sheets give the cell read as number i.
+std::array<int, 4> cellColour(int i) {
+    return {i * 30, 255 - i * 30, 100, 255};
+}
+
+size_t warnings(const Log::Capture& log) {
+    size_t n = 0;
+    for (auto& l : log.lines())
+        n += l.level >= LogLevel::Warning;
+    return n;
+}
+
+TEST(Resources, TextIsFoundWhateverItsExtension) {
+    TempAssets assets;
+    assets.write("t/a.json", "{\"x\": 1}");
+    assets.write("t/b.bytes", "bytes");
+    assets.write("t/c", "bare");
+    assets.write("t/bom.txt", "\xEF\xBB\xBF---lv0---");
+    EXPECT_EQ(Resources::loadText("LevelData/levelsmap"), "line one\nline two\n");
+    EXPECT_EQ(Resources::loadText("t/a"), "{\"x\": 1}");
+    EXPECT_EQ(Resources::loadText("t/b"), "bytes");
+    EXPECT_EQ(Resources::loadText("t/c"), "bare");
+    EXPECT_EQ(Resources::loadText("t/bom"), "---lv0---") << "the byte order mark is not part of the text";
+}
+
+TEST(Resources, PngIsDecodedToRgbaInReadingOrder) {
+    TempAssets assets;
+    SpritePtr s = Resources::loadSprite("sprites/dot");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->texture);
+    const Texture& t = *s->texture;
+    EXPECT_EQ(t.width, 2);
+    EXPECT_EQ(t.height, 2);
+    EXPECT_EQ(t.format, Texture::Format::RGBA32);
+    EXPECT_FALSE(t.isVector());
+    EXPECT_EQ(t.path, "sprites/dot");
+    EXPECT_EQ(pixel(t, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(t, 1, 0), (std::array<int, 4>{0, 255, 0, 128}));
+    EXPECT_EQ(pixel(t, 0, 1), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(t, 1, 1), (std::array<int, 4>{255, 255, 255, 0}));
+    EXPECT_EQ(s->rect, (Rect{0, 0, 2, 2}));
+}
+
+TEST(Resources, RgbPngGainsAnOpaqueAlpha) {
+    TempAssets assets;
+    SpritePtr s = Resources::loadSprite("GeniusImages/1-1");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->texture->width, 40);
+    EXPECT_EQ(pixel(*s->texture, 35, 15), cellColour(7));
+}
+
+TEST(Resources, SvgKeepsItsSourceAndARenderingAtNaturalSize) {
+    TempAssets assets;
+    SpritePtr s = Resources::loadSprite("sprites/cell");
+    ASSERT_TRUE(s);
+    const Texture& t = *s->texture;
+    EXPECT_TRUE(t.isVector());
+    EXPECT_NE(t.svgSource.find("<svg"), std::string::npos);
+    EXPECT_EQ(t.width, 40);
+    EXPECT_EQ(t.height, 30);
+    EXPECT_EQ(s->size(), Vec2(40, 30));
+    EXPECT_EQ(pixel(t, 20, 15), (std::array<int, 4>{0x33, 0x66, 0x99, 255}));
+
+    // A renderer draws it again at the size it is shown at.
+    auto big = ImageDecoder::rasterizeSvg(t.svgSource, 80, 0);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->width, 80);
+    EXPECT_EQ(big->height, 60);
+    EXPECT_EQ(pixel(*big, 79, 59), (std::array<int, 4>{0x33, 0x66, 0x99, 255}));
+}
+
+TEST(Resources, DamagedImageIsEmptyAndLogged) {
+    TempAssets assets;
+    assets.write("sprites/broken.png", "not a png at all");
+    Log::Capture log;
+    EXPECT_FALSE(Resources::loadSprite("sprites/broken"));
+    EXPECT_EQ(warnings(log), 1u);
+    EXPECT_TRUE(log.contains("sprites/broken.png"));
+}
+
+TEST(Resources, GridSheetComesInReadingOrderAndStopsAtCount) {
+    TempAssets assets;
+    auto sheet = Resources::loadSheet("GeniusImages/1-1");
+    ASSERT_EQ(sheet.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const Sprite& s = *sheet[static_cast<size_t>(i)];
+        EXPECT_EQ(s.rect, (Rect{float(i % 4 * 10), float(i / 4 * 10), 10, 10}));
+        EXPECT_EQ(pixel(*s.texture, int(s.rect.x) + 5, int(s.rect.y) + 5), cellColour(i));
+        EXPECT_EQ(s.name, "1-1_" + std::to_string(i));
+    }
+    EXPECT_EQ(sheet[0]->texture, sheet[6]->texture) << "the sprites share one texture";
+}
+
+TEST(Resources, ExplicitRectsAreSortedIntoReadingOrder) {
+    TempAssets assets;
+    auto sheet = Resources::loadSheet("sheets/rects");
+    ASSERT_EQ(sheet.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const Sprite& s = *sheet[static_cast<size_t>(i)];
+        EXPECT_EQ(pixel(*s.texture, int(s.rect.x) + 2, int(s.rect.y) + 2), cellColour(i));
+    }
+}
+
+TEST(Resources, ImageWithoutDescriptionIsASheetOfOne) {
+    TempAssets assets;
+    auto sheet = Resources::loadSheet("GeniusImages/2-2");
+    ASSERT_EQ(sheet.size(), 1u);
+    EXPECT_EQ(sheet[0]->rect, (Rect{0, 0, 4, 4}));
+}
+
+TEST(Resources, BadSheetDescriptionGivesNoSpritesAndOneLogLine) {
+    TempAssets assets;
+    assets.write("GeniusImages/2-2.sheet.json", R"({"columns": 2, "rows": 2, "count": 5})");
+    Log::Capture log;
+    EXPECT_TRUE(Resources::loadSheet("GeniusImages/2-2").empty());
+    EXPECT_TRUE(Resources::loadSheet("GeniusImages/2-2").empty());
+    EXPECT_EQ(warnings(log), 1u);
+    EXPECT_TRUE(log.contains("2-2.sheet.json")) << "the line names the description file";
+    EXPECT_TRUE(log.contains("count"));
+}
+
+TEST(Resources, MissingResourceIsEmptyAndLoggedOnce) {
+    TempAssets assets;
+    Log::Capture log;
+    EXPECT_FALSE(Resources::loadSprite("GeniusImages/91-2"));
+    EXPECT_FALSE(Resources::loadSprite("GeniusImages/91-2"));
+    EXPECT_TRUE(Resources::loadSheet("GeniusImages/91-1").empty());
+    EXPECT_TRUE(Resources::loadSheet("GeniusImages/91-1").empty());
+    EXPECT_FALSE(Resources::loadText("LevelData/nothing"));
+    EXPECT_FALSE(Resources::loadText("LevelData/nothing"));
+    EXPECT_FALSE(Resources::loadFont("fonts/None"));
+    EXPECT_FALSE(Resources::loadFont("fonts/None"));
+    EXPECT_FALSE(Resources::loadClip("sounds/none"));
+    EXPECT_FALSE(Resources::loadTemplate("prefabs/None"));
+    EXPECT_FALSE(Resources::loadTemplate("prefabs/None"));
+    EXPECT_EQ(log.count("GeniusImages/91-2"), 1u);
+    EXPECT_EQ(log.count("GeniusImages/91-1"), 1u);
+    EXPECT_EQ(log.count("LevelData/nothing"), 1u);
+    EXPECT_EQ(log.count("fonts/None"), 1u);
+    EXPECT_EQ(log.count("sounds/none"), 1u);
+    EXPECT_EQ(log.count("prefabs/None"), 1u);
+    EXPECT_EQ(warnings(log), 6u);
+}
+
+TEST(Resources, ResultsAreCachedByName) {
+    TempAssets assets;
+    EXPECT_EQ(Resources::loadSprite("sprites/dot"), Resources::loadSprite("sprites/dot"));
+    EXPECT_EQ(Resources::loadTemplate("prefabs/TileItem"), Resources::loadTemplate("prefabs/TileItem"));
+    EXPECT_EQ(Resources::loadMaterial("materials/Light"), Resources::loadMaterial("materials/Light"));
+    // The cache answers without the file: it is what was loaded first.
+    std::filesystem::remove(assets.root() / "sprites/dot.png");
+    EXPECT_TRUE(Resources::loadSprite("sprites/dot"));
+    Resources::clearCache();
+    EXPECT_FALSE(Resources::loadSprite("sprites/dot"));
+}
+
+TEST(Resources, FontsAndClipsAreHandlesToTheirFiles) {
+    TempAssets assets;
+    std::string ttf = assets.write("fonts/Main.ttf", "font bytes");
+    std::string otf = assets.write("fonts/Title.otf", "font bytes");
+    std::string ogg = assets.write("sounds/click.ogg", "ogg bytes");
+    std::string wav = assets.write("sounds/win.wav", "wav bytes");
+    FontPtr f = Resources::loadFont("fonts/Main");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->path, "fonts/Main");
+    EXPECT_EQ(f->filePath, ttf);
+    EXPECT_EQ(Resources::loadFont("fonts/Title")->filePath, otf);
+    AudioClipPtr c = Resources::loadClip("sounds/click");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->path, "sounds/click");
+    EXPECT_EQ(c->filePath, ogg);
+    EXPECT_EQ(Resources::loadClip("sounds/win")->filePath, wav);
+}
+
+TEST(Resources, MaterialFileGivesOneSharedMaterial) {
+    TempAssets assets;
+    MaterialPtr m = Resources::loadMaterial("materials/Light");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->shader, "UI/Light");
+    EXPECT_FLOAT_EQ(m->getFloat("_Progress"), 0.25f);
+    m->setFloat("_Progress", 0.75f);
+    EXPECT_FLOAT_EQ(Resources::loadMaterial("materials/Light")->getFloat("_Progress"), 0.75f);
+}
+
+class ResourceNames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ResourceNames, NamesOutsideTheAssetsFolderAreRefused) {
+    TempAssets assets;
+    Log::Capture log;
+    const std::string name = GetParam();
+    EXPECT_FALSE(Resources::isValidName(name));
+    EXPECT_FALSE(Resources::loadText(name)) << name;
+    EXPECT_FALSE(Resources::loadSprite(name));
+    EXPECT_FALSE(Resources::loadTemplate(name));
+    EXPECT_EQ(Resources::loadText(name), std::nullopt);
+    EXPECT_EQ(warnings(log), 3u) << "one line per kind, not per call";
+    EXPECT_TRUE(log.contains("refused"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traversal, ResourceNames,
+                         ::testing::Values("../secret", "LevelData/../../secret", "/etc/passwd",
+                                           "a\\..\\secret", "C:/secret", "", "LevelData//levelsmap",
+                                           "./LevelData/levelsmap", "LevelData/"));
+
+TEST(Resources, OrdinaryNamesAreAccepted) {
+    for (const char* name :
+         {"LevelData/levelsmap", "GeniusImages/12-1", "a", "sprites/btn_hint.v2", "x/..y/z..", "..a"})
+        EXPECT_TRUE(Resources::isValidName(name)) << name;
+}
+
+TEST(Resources, TheSecretNextToTheFolderIsReallyThere) {
+    // Guards the traversal test: the file it must not reach exists one level above the root.
+    TempAssets assets;
+    EXPECT_TRUE(std::filesystem::exists(assets.root().parent_path() / "secret.txt"));
+}
+
+} // namespace
