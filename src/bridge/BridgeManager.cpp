@@ -1,0 +1,72 @@
+// BridgeManager: forwards to the bridge object unless advertisements are switched off.
+#include "bridge/BridgeManager.hpp"
+
+#include "bridge/Nativebridge.hpp"
+#include "engine/core/Log.hpp"
+#include "progress/Common.hpp"
+
+#include <utility>
+
+void BridgeManager::initAds() {
+    Nativebridge::Instance()->Init();
+}
+
+void BridgeManager::showBannerAd(bool show) {
+    if (Common::NO_AD)
+        return;
+    Nativebridge::Instance()->ShowBanner(show);
+}
+
+void BridgeManager::showInterstitialAd() {
+    if (Common::NO_AD)
+        return;
+    Nativebridge::Instance()->ShowInterstitialAd();
+}
+
+void BridgeManager::showRewardedVideoAd(rewardCallback_Delegate rewardCallback,
+                                        rewardCallback_Delegate rewardFile,
+                                        rewardCallback_Delegate rewardError) {
+    if (Common::NO_AD) {
+        if (rewardCallback)
+            rewardCallback();
+        return;
+    }
+    Nativebridge* bridge = Nativebridge::Instance();
+    bridge->rewardCallback = std::move(rewardCallback);
+    bridge->rewardFile = std::move(rewardFile);
+    bridge->rewardError = std::move(rewardError);
+    bridge->ShowRewardedVideoAd();
+}
+
+void BridgeManager::showToast(const std::string& msg) {
+    if (Common::NO_AD)
+        return;
+    Nativebridge::Instance()->ShowTips(msg);
+}
+
+void BridgeManager::vibrate(bool islong, int time) {
+    (void)islong;
+    (void)time;
+    if (Common::NO_AD)
+        return;
+    Nativebridge::Instance()->ShowVib();
+}
+
+void BridgeManager::shareRecord(EventCallBack successCallback, EventCallBack failCallback) {
+    (void)successCallback;
+    (void)failCallback;
+}
+
+void BridgeManager::reportEvent(const std::string& eventName, const std::string& location,
+                                const std::string& type) {
+    if (Common::NO_AD)
+        return;
+    engine::Log::debug("-------reportEvent-------->>" + eventName + "," + location + "," + type);
+    Nativebridge::Instance()->reportAnalytics(eventName, location, type);
+}
+
+void BridgeManager::ShowRateApp() {
+    if (Common::NO_AD)
+        return;
+    Nativebridge::Instance()->ShowRateApp();
+}

@@ -1,0 +1,232 @@
+// The analytics sink and the events command: every postMessage and TJ_Event lands in a real
+// SQLite file and in the JSON-lines file beside it, and the command counts them.
+#include "DesktopHostFixture.hpp"
+
+#include "app/AnalyticsSink.hpp"
+#include "app/AnalyticsSummary.hpp"
+#include "engine/core/Clock.hpp"
+#include "engine/core/Log.hpp"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct Row {
+    std::string time, method, eventName, location, type, payload;
+    bool hasValue = false;
+    int value = 0;
+};
+
+std::string text(sqlite3_stmt* s, int i) {
+    auto* t = sqlite3_column_text(s, i);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(s, i))
+             : std::string("<null>");
+}
+
+std::vector<Row> rows(const std::string& path) {
+    std::vector<Row> out;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT time, method, event_name, location, type, value, payload FROM events "
+                           "ORDER BY id",
+                           -1, &s, nullptr),
+        SQLITE_OK);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+        Row r{text(s, 0), text(s, 1), text(s, 2), text(s, 3), text(s, 4), text(s, 6)};
+        r.hasValue = sqlite3_column_type(s, 5) != SQLITE_NULL;
+        r.value = sqlite3_column_int(s, 5);
+        out.push_back(r);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+class AnalyticsTest : public DesktopHostFixture {
+protected:
+    void SetUp() override {
+        DesktopHostFixture::SetUp();
+        engine::Clock::setNow(engine::Clock::date(2024, 3, 9, 14, 5, 30));
+    }
+    void TearDown() override {
+        engine::Clock::setNow(std::nullopt);
+        DesktopHostFixture::TearDown();
+    }
+    std::string database() const { return (folder.path() / AnalyticsSink::kDatabaseName).string(); }
+    std::string jsonLines() const { return (folder.path() / AnalyticsSink::kJsonLinesName).string(); }
+};
+
+TEST_F(AnalyticsTest, ReportedEventsLandInTheTableAndTheLinesWithTheirTime) {
+    start();
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    BridgeManager::reportEvent("video", "Easy_luckyBox-start", "1");
+
+    auto recorded = rows(database());
+    ASSERT_EQ(recorded.size(), 4u);
+    EXPECT_EQ(recorded[0].method, "postMessage");
+    EXPECT_EQ(recorded[0].eventName, "button");
+    EXPECT_EQ(recorded[0].location, "home_click_PLAY");
+    EXPECT_EQ(recorded[0].type, "0");
+    EXPECT_EQ(recorded[0].payload, R"({"page_location":"home_click_PLAY","type":"0"})");
+    EXPECT_FALSE(recorded[0].hasValue);
+    EXPECT_EQ(recorded[1].method, "TJ_Event");
+    EXPECT_EQ(recorded[1].location, "home_click_PLAY-0");
+    EXPECT_TRUE(recorded[1].hasValue);
+    EXPECT_EQ(recorded[1].value, 1);
+    EXPECT_EQ(recorded[3].location, "Easy_luckyBox-start-1");
+    for (auto& r : recorded)
+        EXPECT_EQ(r.time, "2024-03-09 14:05:30");
+
+    auto written = lines(jsonLines());
+    ASSERT_EQ(written.size(), 4u);
+    auto first = nlohmann::json::parse(written[0]);
+    EXPECT_EQ(first["time"], "2024-03-09 14:05:30");
+    EXPECT_EQ(first["method"], "postMessage");
+    EXPECT_EQ(first["eventName"], "button");
+    EXPECT_EQ(first["location"], "home_click_PLAY");
+    EXPECT_EQ(first["type"], "0");
+    auto counter = nlohmann::json::parse(written[3]);
+    EXPECT_EQ(counter["method"], "TJ_Event");
+    EXPECT_EQ(counter["event"], "Easy_luckyBox-start-1");
+    EXPECT_EQ(counter["value"], 1);
+}
+
+TEST_F(AnalyticsTest, HostileTextIsStoredVerbatimAndEveryLineStaysValidJson) {
+    start();
+    const std::vector<std::string> locations = {
+        "Robert'); DROP TABLE events;--",
+        R"(quote " and \ backslash)",
+        "new\nline",
+        "\x1b[2J escape",
+        "bad \xC3\x28 utf8",
+    };
+    for (auto& l : locations)
+        BridgeManager::reportEvent("button", l, "0");
+
+    auto recorded = rows(database());
+    ASSERT_EQ(recorded.size(), 2 * locations.size());
+    for (size_t i = 0; i < locations.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The one that is not UTF-8 comes back from the JSON payload with a replacement character.
+        const std::string expected = i + 1 < locations.size() ? locations[i] : "bad \xEF\xBF\xBD( utf8";
+        EXPECT_EQ(recorded[2 * i].location, expected);
+        EXPECT_EQ(recorded[2 * i + 1].location, locations[i] + "-0") << "the counter text is kept as sent";
+    }
+    auto written = lines(jsonLines());
+    ASSERT_EQ(written.size(), 2 * locations.size()) << "a newline in a text never splits a record";
+    for (auto& line : written)
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
+TEST_F(AnalyticsTest, SummaryCountsByCategoryLocationAndType) {
+    start();
+    for (int i = 0; i < 3; ++i)
+        BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    BridgeManager::reportEvent("video", "Easy_luckyBox-start", "1");
+    BridgeManager::reportEvent("video", "Easy_luckyBox-success", "2");
+    BridgeManager::reportEvent("video", "Easy_luckyBox-start", "1");
+
+    std::string error;
+    auto summary = AnalyticsSummary::read(database(), &error);
+    ASSERT_TRUE(summary) << error;
+    EXPECT_EQ(summary->records, 12);
+    using M = AnalyticsSummary::MessageCount;
+    EXPECT_EQ(summary->messages, (std::vector<M>{{"button", "home_click_PLAY", "0", 3},
+                                                 {"video", "Easy_luckyBox-start", "1", 2},
+                                                 {"video", "Easy_luckyBox-success", "2", 1}}));
+    using C = AnalyticsSummary::CounterCount;
+    EXPECT_EQ(summary->counters, (std::vector<C>{{"home_click_PLAY-0", 3, 3},
+                                                 {"Easy_luckyBox-start-1", 2, 2},
+                                                 {"Easy_luckyBox-success-2", 1, 1}}));
+}
+
+std::pair<int, std::string> runCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, {}};
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST_F(AnalyticsTest, EventsCommandPrintsTheCountsOfARecordedSession) {
+    start();
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    BridgeManager::reportEvent("normal", "Easy_start_lvl_1", "0");
+    BridgeManager::reportEvent("button", "\x1b[2Jsneaky", "0");
+
+    auto [status, output] =
+        runCommand(std::string(EVENTS_COMMAND) + " --data-dir '" + folder.path().string() + "'");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("8 records"), std::string::npos) << output;
+    EXPECT_NE(output.find("2      button    home_click_PLAY"), std::string::npos) << output;
+    EXPECT_NE(output.find("1      normal    Easy_start_lvl_1"), std::string::npos) << output;
+    EXPECT_NE(output.find("home_click_PLAY-0"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << "control characters are not passed to the terminal";
+}
+
+TEST_F(AnalyticsTest, EventsCommandFailsClearlyWithoutADatabase) {
+    auto [status, output] = runCommand(std::string(EVENTS_COMMAND) + " --data-dir '" +
+                                       (folder.path() / "none").string() + "' 2>&1");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(output.find("cannot open"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "none" / AnalyticsSink::kDatabaseName));
+}
+
+TEST_F(AnalyticsTest, DamagedDatabaseIsMovedAsideAndAFreshOneStarted) {
+    {
+        std::ofstream garbage(database(), std::ios::binary);
+        garbage << std::string(4096, 'x');
+    }
+    engine::Log::Capture log;
+    start();
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    EXPECT_TRUE(log.contains("moved aside"));
+    EXPECT_EQ(rows(database()).size(), 2u);
+    bool setAside = false;
+    for (auto& entry : std::filesystem::directory_iterator(folder.path()))
+        setAside |= entry.path().filename().string().starts_with("analytics.db.damaged-");
+    EXPECT_TRUE(setAside);
+}
+
+TEST_F(AnalyticsTest, RecordsAreAppendedAcrossSessions) {
+    start();
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    start();
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    EXPECT_EQ(rows(database()).size(), 4u);
+    EXPECT_EQ(lines(jsonLines()).size(), 4u);
+}
+
+TEST_F(AnalyticsTest, NoAnalyticsSwitchWritesNothing) {
+    DesktopHostOptions options;
+    options.analytics = false;
+    start(options);
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    EXPECT_FALSE(std::filesystem::exists(database()));
+    EXPECT_FALSE(std::filesystem::exists(jsonLines()));
+}
+
+} // namespace

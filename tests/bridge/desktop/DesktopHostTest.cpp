@@ -1,0 +1,280 @@
+// DesktopHost: the phone's screens played on a desktop, driven as a player would with taps.
+#include "DesktopHostFixture.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+
+namespace {
+
+using engine::Vec2;
+
+std::string textOf(engine::Node* node) {
+    auto* text = node ? node->getComponent<engine::Text>() : nullptr;
+    return text ? text->text() : std::string("<no text>");
+}
+
+TEST_F(DesktopHostFixture, WatchedVideoPaysOnALaterFrameOnceTheCountdownEnds) {
+    DesktopHostOptions options;
+    options.videoSeconds = 3.f;
+    start(options);
+
+    int paid = 0;
+    long paidOnFrame = -1;
+    BridgeManager::showRewardedVideoAd([&] {
+        ++paid;
+        paidOnFrame = engine::Time::frameCount();
+    });
+    const long requestFrame = driver->engine().frameCount();
+    const double requestTime = driver->engine().time();
+    EXPECT_EQ(paid, 0);
+
+    driver->step();
+    EXPECT_TRUE(showing("RewardedVideo"));
+    EXPECT_EQ(textOf(overlayPart("RewardedVideo/Card/Countdown")), "Reward in 3 s");
+    driver->stepSeconds(1.5f);
+    EXPECT_EQ(textOf(overlayPart("RewardedVideo/Card/Countdown")), "Reward in 2 s");
+    EXPECT_EQ(paid, 0);
+
+    ASSERT_TRUE(driver->stepUntil([&] { return paid > 0; }, 600));
+    EXPECT_GT(paidOnFrame, requestFrame);
+    EXPECT_GE(driver->engine().time() - requestTime, 3.0 - 1e-3);
+    EXPECT_FALSE(showing("RewardedVideo"));
+    driver->stepSeconds(1.f);
+    EXPECT_EQ(paid, 1);
+}
+
+TEST_F(DesktopHostFixture, ClosingTheVideoEarlyRunsTheFailureCallbackOnly) {
+    start();
+    std::vector<std::string> ran;
+    BridgeManager::showRewardedVideoAd([&] { ran.push_back("reward"); }, [&] { ran.push_back("fail"); },
+                                       [&] { ran.push_back("error"); });
+    driver->step();
+    tapNode("RewardedVideo/Card/BtnClose");
+    driver->step();
+    EXPECT_EQ(ran, std::vector<std::string>{"fail"});
+    EXPECT_FALSE(showing("RewardedVideo"));
+    driver->stepSeconds(6.f);
+    EXPECT_EQ(ran, std::vector<std::string>{"fail"}) << "a closed video never pays";
+}
+
+struct SwitchCase {
+    DesktopHostOptions::Video video;
+    const char* expected;
+};
+
+TEST_F(DesktopHostFixture, VideoSwitchAnswersOnTheNextFrame) {
+    for (auto c : {SwitchCase{DesktopHostOptions::Video::Instant, "reward"},
+                   SwitchCase{DesktopHostOptions::Video::Fail, "error"}}) {
+        SCOPED_TRACE(c.expected);
+        DesktopHostOptions options;
+        options.video = c.video;
+        start(options);
+        std::vector<std::string> ran;
+        BridgeManager::showRewardedVideoAd([&] { ran.push_back("reward"); }, [&] { ran.push_back("fail"); },
+                                           [&] { ran.push_back("error"); });
+        EXPECT_TRUE(ran.empty());
+        EXPECT_FALSE(host->videoShown());
+        driver->step();
+        EXPECT_EQ(ran, std::vector<std::string>{c.expected});
+    }
+}
+
+TEST_F(DesktopHostFixture, SecondVideoRequestWhileOneShowsGetsOneAnswer) {
+    DesktopHostOptions options;
+    options.videoSeconds = 1.f;
+    start(options);
+    int paid = 0;
+    BridgeManager::showRewardedVideoAd([&] { ++paid; });
+    driver->step();
+    BridgeManager::showRewardedVideoAd([&] { paid += 10; });
+    driver->stepSeconds(2.f);
+    EXPECT_EQ(paid, 10) << "the answer runs the callbacks stored last";
+}
+
+// A full-screen game button under the overlays counts the taps that get through.
+engine::Button* gameButtonUnderneath(engine::TestDriver& driver, int& clicks) {
+    engine::Node* game = driver.world().createRoot("Game");
+    game->setAnchors({0, 0}, {1, 1});
+    game->setSizeDelta({0, 0});
+    game->addComponent<engine::Image>();
+    auto* button = game->addComponent<engine::Button>();
+    button->addListener([&clicks] { ++clicks; });
+    return button;
+}
+
+TEST_F(DesktopHostFixture, InterstitialTakesTheInputUntilClosedThenReportsTheClose) {
+    start();
+    int clicks = 0;
+    gameButtonUnderneath(*driver, clicks);
+    driver->step();
+    const Vec2 middle(375, 667);
+    driver->tap(middle);
+    ASSERT_EQ(clicks, 1) << "the game takes taps while nothing is shown";
+
+    driver->engine().step(100.f);
+    const double requestedAt = driver->engine().time();
+    BridgeManager::showInterstitialAd();
+    driver->step();
+    EXPECT_TRUE(showing("Interstitial"));
+    driver->tap(middle);
+    driver->tap({20, 1300});
+    EXPECT_EQ(clicks, 1) << "the interstitial covers the whole game";
+
+    Nativebridge* bridge = Nativebridge::Instance();
+    EXPECT_FLOAT_EQ(bridge->timer_InterstitialAd, static_cast<float>(requestedAt)) << "marked when asked";
+    tapNode("Interstitial/Card/BtnClose");
+    EXPECT_FALSE(showing("Interstitial"));
+    const double closedAt = driver->engine().time();
+    driver->step();
+    EXPECT_NEAR(bridge->timer_InterstitialAd, closedAt + driver->frameTime(), 1e-3)
+        << "InterstitialAd_Closed arrives on the next frame";
+
+    driver->tap(middle);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(DesktopHostFixture, OverlayStaysAboveScenesLoadedLater) {
+    start();
+    int clicks = 0;
+    gameButtonUnderneath(*driver, clicks);
+    Nativebridge::Instance()->ShowRateApp();
+    driver->step();
+    const auto& roots = driver->world().roots();
+    EXPECT_EQ(roots.back()->name(), DesktopHost::kOverlayName);
+    driver->tap({375, 667});
+    EXPECT_EQ(clicks, 0);
+    driver->world().unloadScene();
+    driver->step();
+    EXPECT_NE(driver->world().findRoot(DesktopHost::kOverlayName), nullptr) << "survives a scene load";
+}
+
+TEST_F(DesktopHostFixture, BannerSitsOnTheBottomEdgeAcrossTheScreen) {
+    start();
+    BridgeManager::showBannerAd(true);
+    driver->step();
+    ASSERT_TRUE(showing("Banner"));
+    engine::Rect r = driver->screenRect(overlayPart("Banner"));
+    EXPECT_NEAR(r.y, 0.f, 0.5f);
+    EXPECT_NEAR(r.x, 0.f, 0.5f);
+    EXPECT_NEAR(r.width, 750.f, 0.5f);
+    EXPECT_GT(r.height, 40.f);
+    EXPECT_LT(r.height, 200.f);
+
+    BridgeManager::showBannerAd(false);
+    driver->step();
+    EXPECT_FALSE(showing("Banner"));
+}
+
+TEST_F(DesktopHostFixture, ToastShowsForAboutTwoSecondsAndTakesNoTaps) {
+    start();
+    int clicks = 0;
+    gameButtonUnderneath(*driver, clicks);
+    BridgeManager::showToast("Not enough coins");
+    driver->step();
+    ASSERT_TRUE(showing("Toast"));
+    EXPECT_EQ(textOf(overlayPart("Toast/Label")), "Not enough coins");
+    driver->tap(driver->screenCenter(overlayPart("Toast")));
+    EXPECT_EQ(clicks, 1);
+    driver->stepSeconds(1.7f);
+    EXPECT_TRUE(showing("Toast"));
+    driver->stepSeconds(0.4f);
+    EXPECT_FALSE(showing("Toast"));
+}
+
+TEST_F(DesktopHostFixture, RatingPromptIsADialogThatEitherButtonCloses) {
+    for (const char* choice : {"RateApp/Card/BtnRate", "RateApp/Card/BtnLater"}) {
+        SCOPED_TRACE(choice);
+        start();
+        BridgeManager::ShowRateApp();
+        driver->step();
+        ASSERT_TRUE(showing("RateApp"));
+        engine::Rect card = driver->screenRect(overlayPart("RateApp/Card"));
+        EXPECT_LT(card.width, 750.f);
+        tapNode(choice);
+        EXPECT_FALSE(showing("RateApp"));
+    }
+}
+
+TEST_F(DesktopHostFixture, VibrationIsALogLineAndGameExitQuits) {
+    start();
+    engine::Log::Capture log;
+    BridgeManager::vibrate(true, 500);
+    EXPECT_TRUE(log.contains("vibrateShort"));
+    EXPECT_FALSE(driver->engine().quitting());
+    Nativebridge::Instance()->GameExit();
+    EXPECT_TRUE(driver->engine().quitting());
+}
+
+TEST_F(DesktopHostFixture, DeviceStringsReachTheBridgeAfterItsFirstCall) {
+    DesktopHostOptions options;
+    options.userAgent = "TilePuzzleDesktop/9 (test)";
+    options.deviceModel = "Test Machine";
+    start(options);
+    Nativebridge* bridge = Nativebridge::Instance();
+    EXPECT_EQ(bridge->ua(), "");
+    BridgeManager::showBannerAd(false);
+    driver->step();
+    EXPECT_EQ(bridge->ua(), "TilePuzzleDesktop/9 (test)");
+    EXPECT_EQ(bridge->device(), "Test Machine");
+}
+
+TEST_F(DesktopHostFixture, UnknownMethodsAndWrongArgumentsAreRefused) {
+    start();
+    engine::Log::Capture log;
+    EXPECT_FALSE(host->call("showSplashAd", {}));
+    EXPECT_FALSE(host->call("showTips", {42}));
+    EXPECT_FALSE(host->call("showBannerAd", {}));
+    EXPECT_FALSE(host->call("TJ_Event", {std::string("x"), std::string("1")}));
+    EXPECT_TRUE(log.contains("showSplashAd"));
+    EXPECT_FALSE(host->bannerShown());
+    EXPECT_TRUE(host->toast().empty());
+}
+
+TEST_F(DesktopHostFixture, ReplacingTheHostTakesItsOverlayAwayAndLeavesNoLiveButtons) {
+    start();
+    BridgeManager::ShowRateApp();
+    driver->step();
+    engine::Node* later = overlayPart("RateApp/Card/BtnLater");
+    ASSERT_NE(later, nullptr);
+    engine::Vec2 where = driver->screenCenter(later);
+    engine::setCurrentHost(std::make_unique<engine::RecordingHost>());
+    host = nullptr;
+    driver->tap(where);
+    driver->step();
+    EXPECT_EQ(driver->world().findRoot(DesktopHost::kOverlayName), nullptr);
+}
+
+struct SwitchParse {
+    const char* argument;
+    bool consumed;
+    std::function<bool(const DesktopHostOptions&)> check;
+};
+
+TEST(DesktopHostOptionsTest, CommandLineSwitches) {
+    const std::vector<SwitchParse> cases = {
+        {"--video=fail", true, [](auto& o) { return o.video == DesktopHostOptions::Video::Fail; }},
+        {"--video=instant", true, [](auto& o) { return o.video == DesktopHostOptions::Video::Instant; }},
+        {"--video=watch", true, [](auto& o) { return o.video == DesktopHostOptions::Video::Watch; }},
+        {"--video=sometimes", true, [](auto& o) { return o.video == DesktopHostOptions::Video::Watch; }},
+        {"--video-seconds=2.5", true, [](auto& o) { return o.videoSeconds == 2.5f; }},
+        {"--video-seconds=-1", true, [](auto& o) { return o.videoSeconds == 5.f; }},
+        {"--video-seconds=nan", true, [](auto& o) { return o.videoSeconds == 5.f; }},
+        {"--video-seconds=3x", true, [](auto& o) { return o.videoSeconds == 5.f; }},
+        {"--toast-seconds=1", true, [](auto& o) { return o.toastSeconds == 1.f; }},
+        {"--data-dir=/tmp/x", true, [](auto& o) { return o.dataFolder == "/tmp/x"; }},
+        {"--no-analytics", true, [](auto& o) { return !o.analytics; }},
+        {"--fullscreen", false, [](auto& o) { return o.video == DesktopHostOptions::Video::Watch; }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        DesktopHostOptions options;
+        EXPECT_EQ(options.consume(c.argument), c.consumed);
+        EXPECT_TRUE(c.check(options));
+    }
+}
+
+} // namespace
