@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -48,8 +49,12 @@ public:
     std::vector<Call> callsOf(const std::string& method) const;
 };
 
-// The current host of the process; a RecordingHost until the app sets one.
+// The current host of the process; a RecordingHost until the app sets one. Setting null puts a
+// fresh RecordingHost back. Main thread only.
 Host& currentHost();
 void setCurrentHost(std::unique_ptr<Host> host);
 
 } // namespace engine
+
+// The per-frame delivery of inbound messages; every file that talks to the host sees it.
+#include "engine/platform/HostService.hpp"

@@ -14,7 +14,9 @@ namespace engine {
 // database file is moved aside (with a log line) and a fresh one is started.
 class Prefs {
 public:
-    // Opens (or creates) the store in `path`. Use the static accessors below in game code.
+    // Opens (or creates) the store in `path`, making missing folders; an empty path gives a
+    // temporary store. When the file cannot be used at all, the store lives in memory for the
+    // session (logged). Use the static accessors below in game code.
     explicit Prefs(std::string path);
     ~Prefs();
     Prefs(const Prefs&) = delete;
@@ -29,7 +31,8 @@ public:
     void deleteAll();
     const std::string& path() const { return path_; }
 
-    // The process-wide store. open() replaces it; tests open one in a temporary folder.
+    // The process-wide store. open() replaces it; tests open one in a temporary folder. The
+    // first instance() without an open() opens "prefs.sqlite" in defaultDataFolder().
     static Prefs& instance();
     static void open(std::string path);
     static void close();

@@ -1,0 +1,14 @@
+// DataFolder: where the player's data (the progress store, the analytics files) lives.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// The folder named by the environment variable GAME_DATA_DIR when it is set and not empty (tests
+// and CI point it at a temporary folder); otherwise the system's per-user folder for this game.
+// The folder is created when missing. The text has no trailing separator. Empty only when no
+// folder could be found or made (logged).
+std::string defaultDataFolder();
+
+} // namespace engine

@@ -1,0 +1,57 @@
+// Host: the inbound queue, the recording host and the process's current host.
+#include "engine/platform/Host.hpp"
+
+#include <deque>
+
+namespace engine {
+
+namespace {
+
+std::mutex gInboxMutex;
+std::deque<HostMessage>& inbox() {
+    static std::deque<HostMessage> queue;
+    return queue;
+}
+
+std::unique_ptr<Host>& hostSlot() {
+    static std::unique_ptr<Host> host = std::make_unique<RecordingHost>();
+    return host;
+}
+
+} // namespace
+
+void HostInbox::post(HostMessage message) {
+    std::lock_guard lock(gInboxMutex);
+    inbox().push_back(std::move(message));
+}
+
+std::vector<HostMessage> HostInbox::drain() {
+    std::lock_guard lock(gInboxMutex);
+    std::vector<HostMessage> out(std::make_move_iterator(inbox().begin()),
+                                 std::make_move_iterator(inbox().end()));
+    inbox().clear();
+    return out;
+}
+
+bool RecordingHost::call(const std::string& method, const std::vector<HostArg>& args) {
+    calls.push_back({method, args});
+    return true;
+}
+
+std::vector<RecordingHost::Call> RecordingHost::callsOf(const std::string& method) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+        if (c.method == method)
+            out.push_back(c);
+    return out;
+}
+
+Host& currentHost() {
+    return *hostSlot();
+}
+
+void setCurrentHost(std::unique_ptr<Host> host) {
+    hostSlot() = host ? std::move(host) : std::make_unique<RecordingHost>();
+}
+
+} // namespace engine

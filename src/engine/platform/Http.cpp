@@ -1,0 +1,265 @@
+// Http: libcurl easy transfers, one worker thread each, joined when they end or at exit.
+#include "engine/platform/Http.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <thread>
+
+namespace engine {
+
+struct HttpRequest::State {
+    std::string url;
+    std::string body;
+    HttpOptions options;
+    std::string scheme; // "http" or "https", lower case
+    HttpResult result;  // written by the worker, read by the main thread once done is set
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    bool tooLarge = false; // worker only
+};
+
+namespace {
+
+using State = HttpRequest::State;
+
+// The worker threads of the process. Made on the first request, so that libcurl's global set-up
+// happens once and before any transfer; at exit every transfer still running is cancelled and
+// joined before libcurl is torn down.
+class Workers {
+public:
+    Workers() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~Workers() {
+        std::lock_guard lock(mutex_);
+        for (auto& w : workers_)
+            w.state->cancelled = true;
+        for (auto& w : workers_)
+            w.thread.join();
+        workers_.clear();
+        curl_global_cleanup();
+    }
+
+    void start(std::shared_ptr<State> state);
+
+private:
+    struct Worker {
+        std::shared_ptr<State> state;
+        std::thread thread;
+    };
+    std::mutex mutex_;
+    std::vector<Worker> workers_;
+};
+
+Workers& workers() {
+    static Workers w;
+    return w;
+}
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+    auto* s = static_cast<State*>(user);
+    size_t bytes = size * count;
+    if (s->result.body.size() + bytes > s->options.maxResponseBytes) {
+        s->tooLarge = true;
+        return 0; // makes libcurl abort the transfer
+    }
+    s->result.body.append(data, bytes);
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<State*>(user)->cancelled.load() ? 1 : 0;
+}
+
+HttpFailure failureOf(CURLcode rc) {
+    switch (rc) {
+    case CURLE_OK:
+        return HttpFailure::None;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpFailure::BadUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return HttpFailure::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailure::Timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return HttpFailure::Tls;
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpFailure::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpFailure::Cancelled;
+    default:
+        return HttpFailure::Transfer;
+    }
+}
+
+void perform(State& s) {
+    HttpResult& r = s.result;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.failure = HttpFailure::Transfer;
+        r.error = "cannot start a transfer";
+        return;
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    // No "Expect: 100-continue" round trip for a larger form: the server reads the body anyway.
+    headers = curl_slist_append(headers, "Expect:");
+
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_URL, s.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, s.body.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // worker threads must not get SIGALRM
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, s.options.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, s.options.totalTimeoutMs));
+    // A redirect may not leave the scheme it started in: no https answer sends us to http.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, s.scheme.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, s.options.verifyTls ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, s.options.verifyTls ? 2L : 0L);
+    if (!s.options.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, s.options.caFile.c_str());
+    // An answer that announces its size is refused before it arrives; the write callback
+    // catches the ones that do not.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.options.maxResponseBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &s);
+
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+
+    if (s.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        r.failure = HttpFailure::TooLarge;
+        r.error = "answer larger than " + std::to_string(s.options.maxResponseBytes) + " bytes";
+        r.body.clear();
+    } else if (rc != CURLE_OK) {
+        r.failure = s.cancelled ? HttpFailure::Cancelled : failureOf(rc);
+        r.error = errorText[0] ? errorText : curl_easy_strerror(rc);
+    } else if (r.status < 200 || r.status > 299) {
+        r.failure = HttpFailure::Status;
+        r.error = "HTTP status " + std::to_string(r.status);
+    } else {
+        r.ok = true;
+    }
+}
+
+void Workers::start(std::shared_ptr<State> state) {
+    std::lock_guard lock(mutex_);
+    // Threads of finished transfers are joined here, so that they never pile up.
+    std::erase_if(workers_, [](Worker& w) {
+        if (!w.state->done)
+            return false;
+        w.thread.join();
+        return true;
+    });
+    workers_.push_back({state, std::thread([state] {
+                            perform(*state);
+                            state->done.store(true, std::memory_order_release);
+                        })});
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+bool HttpRequest::done() const {
+    return state_->done.load(std::memory_order_acquire);
+}
+
+const HttpResult& HttpRequest::result() const {
+    static const HttpResult pending{false, 0, {}, "not finished", HttpFailure::None};
+    return done() ? state_->result : pending;
+}
+
+HttpRequest::~HttpRequest() {
+    state_->cancelled = true;
+}
+
+detail::WaitAwaiter HttpRequest::untilDone() const {
+    std::shared_ptr<const State> state = state_;
+    return until([state] { return state->done.load(std::memory_order_acquire); });
+}
+
+std::string Http::encode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+    }
+    return out;
+}
+
+std::string Http::form(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty())
+            out += '&';
+        out += encode(name);
+        out += '=';
+        out += encode(value);
+    }
+    return out;
+}
+
+std::shared_ptr<HttpRequest> Http::postForm(const std::string& url, const std::string& body,
+                                            const HttpOptions& options) {
+    auto state = std::make_shared<State>();
+    state->url = url;
+    state->body = body;
+    state->options = options;
+    std::string start = lower(url.substr(0, 8));
+    if (start.starts_with("https://")) {
+        state->scheme = "https";
+    } else if (start.starts_with("http://")) {
+        state->scheme = "http";
+    } else {
+        // Finished at once: nothing but web addresses goes to libcurl (no file://, no ftp://).
+        state->result.failure = HttpFailure::BadUrl;
+        state->result.error = "not an http or https address: " + url;
+        state->done = true;
+        return std::make_shared<HttpRequest>(state);
+    }
+    if (!options.verifyTls && state->scheme == "https")
+        Log::warning("Http: certificate checks are off for " + url);
+    workers().start(state);
+    return std::make_shared<HttpRequest>(state);
+}
+
+} // namespace engine
