@@ -7,6 +7,7 @@
 #include "engine/ui/ContentSizeFitter.hpp"
 #include "engine/ui/GridLayoutGroup.hpp"
 #include "engine/ui/HorizontalLayoutGroup.hpp"
+#include "engine/platform/AudioSource.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/RectMask2D.hpp"
@@ -49,6 +50,7 @@ void addBuiltins(Table& t) {
     addBuiltin<VerticalLayoutGroup>(t);
     addBuiltin<GridLayoutGroup>(t);
     addBuiltin<ContentSizeFitter>(t);
+    addBuiltin<AudioSource>(t);
 }
 
 Table& table() {

@@ -2,6 +2,9 @@
 #include "engine/backend/headless/TestDriver.hpp"
 
 #include "engine/core/Screen.hpp"
+#include "engine/platform/HostService.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/UiLayout.hpp"
 #include "engine/core/Node.hpp"
 
 #include <algorithm>
@@ -9,7 +12,12 @@
 
 namespace engine {
 
-void installStandardServices(Engine& engine) { (void)engine; }
+void installStandardServices(Engine& engine) {
+    // Host messages first, pointer events next; layout runs in the tween phase after the tweens.
+    engine.service<HostService>();
+    engine.service<EventSystem>();
+    engine.service<UiLayout>();
+}
 
 TestDriver::TestDriver(int widthPixels, int heightPixels, float frameTime) : frameTime_(frameTime) {
     auto backend = std::make_unique<HeadlessBackend>();
