@@ -69,6 +69,9 @@ struct WaitAwaiter {
 // co_await endOfFrame();      resumes after this frame is drawn
 // co_await seconds(0.5f);     resumes once 0.5 s of game time have passed
 // co_await until(predicate);  resumes in the first routine phase where predicate() is true
+// Name the predicate before the co_await (auto ready = [req] { ... }; co_await until(ready);):
+// GCC 12 destroys a lambda temporary written inside a co_await expression twice, which breaks
+// captured shared pointers.
 detail::WaitAwaiter nextFrame();
 detail::WaitAwaiter endOfFrame();
 detail::WaitAwaiter seconds(float s);

@@ -237,7 +237,8 @@ TEST_F(LifecycleTest, ARoutineMayDestroyItsOwnNodeImmediately) {
 }
 
 Routine waitsFor(bool& flag, bool& resumed) {
-    co_await until([&flag] { return flag; });
+    auto raised = [&flag] { return flag; };
+    co_await until(raised);
     resumed = true;
 }
 
