@@ -3,6 +3,7 @@
 
 #include "engine/core/Screen.hpp"
 #include "engine/platform/HostService.hpp"
+#include "engine/tween/TweenManager.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/UiLayout.hpp"
 #include "engine/core/Node.hpp"
@@ -16,6 +17,7 @@ void installStandardServices(Engine& engine) {
     // Host messages first, pointer events next; layout runs in the tween phase after the tweens.
     engine.service<HostService>();
     engine.service<EventSystem>();
+    engine.service<TweenManager>();
     engine.service<UiLayout>();
 }
 
