@@ -1,0 +1,122 @@
+// GameCtrl: the puzzle board of the game view. Builds each level, reads the pointer to drag pieces
+// from the tray onto the board, places hint pieces, runs the first-play guide and detects the win.
+#pragma once
+
+#include "board/RowAndCol.hpp"
+#include "board/Size.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Types.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+class ScrollRect;
+class Text;
+} // namespace engine
+struct TileDataItem;
+
+class GameCtrl : public engine::ComponentOf<GameCtrl> {
+public:
+    static constexpr const char* kClassName = "GameCtrl";
+
+    // --- set in the scene ---
+    engine::Node* playBoard = nullptr;                   // board tiles, placed pieces, shadow, outlines
+    engine::Node* bottomBoardContentTransform = nullptr; // the tray's scroll content
+    engine::Node* tilePrefab = nullptr;                  // one board tile
+    engine::Node* tileGroupPrefab = nullptr;             // one tray slot with its "Group" child
+    engine::Node* fireworkObj = nullptr;
+    engine::Text* hintCoin = nullptr; // the price on the hint button
+
+    // --- run-time state ---
+    engine::Vec2 _playBoardPos{0.f}; // board-space centre of cell (0, 0)
+    Size _tileSize{70.f, 71.f};
+    int _tileShadowSiblingIndex = 0;
+    std::vector<engine::Node*> _tileGroupArray;          // tray slots in tray order
+    std::vector<engine::Node*> _tileGroupAleadyPutArray; // the player's placed pieces, in order
+    std::vector<std::vector<int>> _mapInfoArray;         // cell values of the level
+    float _tileScale = 1.f;
+    std::vector<bool> isWin;
+    engine::Vec3 _touchBeganPos{0.f};
+    engine::Vec3 _touchLastPos{0.f};
+    engine::Node* _touchedTileGroup = nullptr;
+    float time_t = 0.f; // seconds of play since the hint button last shook
+    int guideIndex = 0;
+    engine::Node* handTF = nullptr;
+    std::vector<bool> temp;
+    bool retry = false;
+    int checkShadowFrames = 0;
+    bool isCheckTouch = false;
+    engine::Node* _tileGroupShadow = nullptr;
+
+    // --- building (and rebuilding) a level ---
+    void init(int level);
+    void resetGameData();
+    void resetPlayBoardPos();
+
+    // --- the pointer ---
+    void onTouchBegan();
+    void onTouchMoved();
+    void onTouchEnded();
+    bool isSelectedBottomTileGroup();
+    void checkAleadyPutTileGroup();
+    RowAndCol getTileGroupBeganRC(engine::Node* tileGroup) const;
+    bool checkCanPut(std::vector<RowAndCol>& mapUseArray, bool isCheckAlready) const;
+    void checkTileGroupShadow(bool canPut);
+    void removeTileGroupShadow();
+    void checkRollbackTileGroup(const std::vector<RowAndCol>& arr);
+    void tileGroupRollback(engine::Node* group);
+    void setMapInfo(engine::Node* tileGroup, int flag);
+    void putTilesGroupToMap(engine::Node* group, RowAndCol rc, bool isHint);
+
+    // --- hints, retry, guide ---
+    void onClickHint();
+    void onClickHintVideoCall();
+    void onClickRetry();
+    void checkToShowGuide();
+    void showGuide();
+
+    // --- the win ---
+    bool isGameWin() const;
+    engine::Routine gameWinSaoGuang(engine::Node* group, float m);
+
+    // The level failed its checks and nothing was built.
+    bool levelRejected() const { return levelRejected_; }
+    // The tray's scroll view, two levels above the tray content.
+    engine::ScrollRect* trayScroll() const;
+
+    void fields(engine::FieldVisitor& v) override;
+    const engine::MethodTable& methods() const override;
+    void awake() override;
+    void update() override;
+
+private:
+    // Normal mode, guide not finished, not the daily challenge: one piece at a time, only at its
+    // solution position.
+    static bool isGuideMode();
+    // The position of a node in the board's local space.
+    engine::Vec3 boardPosition(const engine::Node* n) const;
+    // The board-space centre of a cell.
+    engine::Vec2 cellCenter(RowAndCol rc) const;
+    // Whether the level's pieces fit its map and (in a genius level) its picture sheet.
+    bool checkLevel(const std::vector<TileDataItem>& tiles, size_t sheetSize) const;
+    void rejectLevel();
+    // The end of a placement: marks, skin, material, the slot hidden, then the win test.
+    void settle(engine::Node* group, bool isHint);
+    void gameWin(engine::Node* group);
+    // Tween helpers: a local move with a completion, the guide hand's endless loop, and stopping
+    // the tweens of one node.
+    static void moveLocal(engine::Node* target, engine::Vec3 to, float seconds, std::function<void()> done);
+    static void loopHand(engine::Node* hand, engine::Vec3 end, engine::Vec3 start);
+    static void stopTweens(engine::Node* target);
+    void setTrayScrolling(bool on);
+    // Where the hand points for a guide step: the outline on the board, or without one the cells
+    // of the step's piece at its solution position.
+    bool guideTarget(int step, engine::Vec3& worldOut) const;
+    void placeGuideOutline(engine::Node* outline, int step) const;
+
+    bool levelRejected_ = false;
+};

@@ -1,0 +1,120 @@
+// TileGroupCtrl: building a piece from its shape text, and the skin changes of its life.
+#include "board/TileGroupCtrl.hpp"
+
+#include "board/TileCtrl.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Node.hpp"
+#include "progress/Common.hpp"
+
+#include <string>
+
+using engine::Node;
+using engine::Vec3;
+
+std::vector<TileCtrl*> TileGroupCtrl::tiles() const {
+    std::vector<TileCtrl*> out;
+    if (!node())
+        return out;
+    out.reserve(node()->childCount());
+    for (auto& child : node()->children())
+        if (auto* t = child->getComponent<TileCtrl>())
+            out.push_back(t);
+    return out;
+}
+
+void TileGroupCtrl::init(const TileDataItem& tdt, const std::vector<engine::SpritePtr>& spArray) {
+    Node* self = node();
+    Node* slot = self->parent();
+    // Tiles are laid out in a square box as wide as the slot, rows from the top; the slot is then
+    // shrunk to the rows the piece has. Tiles hang from the top edge of the piece, so they keep
+    // filling it when it shrinks.
+    const float W = slot ? slot->size().x : self->size().x;
+    resultRow = tdt.row;
+    resultCol = tdt.col;
+    if (!tilePrefab) {
+        engine::Log::error("TileGroupCtrl: no tile template, piece not built");
+        return;
+    }
+    int i = 0;
+    int j = 0;
+    for (size_t k = 0; k < tdt.str.size(); ++k) {
+        char ch = tdt.str[k];
+        if (ch == ',') {
+            i = 0;
+            ++j;
+            continue;
+        }
+        Node* tileNode = Node::instantiate(*tilePrefab, self);
+        auto* tile = tileNode->getComponent<TileCtrl>();
+        if (ch == '0') {
+            if (tile)
+                tile->init(TileType::eBlank, j, i, nullptr);
+        } else {
+            engine::SpritePtr sp;
+            if (Common::isGeniusLevel) {
+                // The board checks the sheet before it builds a genius level; this is the last guard.
+                long index = static_cast<long>(resultRow + j) * 10 + (resultCol + i);
+                if (index >= 0 && static_cast<size_t>(index) < spArray.size())
+                    sp = spArray[static_cast<size_t>(index)];
+                else
+                    engine::Log::error("TileGroupCtrl: picture sheet has no image " + std::to_string(index));
+            }
+            if (tile)
+                tile->init(TileType::eManualFill, j, i, sp);
+        }
+        const float kx = static_cast<float>(k % 4);
+        const float ky = static_cast<float>(k / 4);
+        tileNode->setLocalPosition(Vec3((kx + 0.5f) * Common::TILE_WIDTH - W / 2.f,
+                                        W / 2.f - (ky + 0.5f) * Common::TILE_HEIGHT, 0.f));
+        ++i;
+    }
+    engine::Vec2 size(static_cast<float>(i) * Common::TILE_WIDTH,
+                      static_cast<float>(j + 1) * Common::TILE_HEIGHT);
+    self->setSize(size);
+    if (slot)
+        slot->setSize(size);
+}
+
+void TileGroupCtrl::setTile(TileType type) {
+    for (TileCtrl* t : tiles())
+        t->init(type);
+}
+
+void TileGroupCtrl::setToShadowTile() {
+    setTile(TileType::eShadow);
+}
+
+void TileGroupCtrl::setDown() {
+    for (TileCtrl* t : tiles())
+        t->addMaterial();
+}
+
+void TileGroupCtrl::rollback(Node* parent) {
+    for (TileCtrl* t : tiles())
+        t->removeMaterial();
+    if (!Common::isGeniusLevel)
+        setTile(TileType::eManualFill);
+    if (!parent)
+        return;
+    parent->setActive(true);
+    node()->setParent(parent, true);
+    node()->setLocalPosition(Vec3(0.f));
+    node()->setLocalScale(Vec3(1.f));
+}
+
+bool TileGroupCtrl::isInArea(RowAndCol rcBegin, RowAndCol targetRc) const {
+    for (TileCtrl* t : tiles()) {
+        if (t->isBlank)
+            continue;
+        if (rcBegin.row + t->row == targetRc.row && rcBegin.col + t->col == targetRc.col)
+            return true;
+    }
+    return false;
+}
+
+void TileGroupCtrl::fields(engine::FieldVisitor& v) {
+    v.field("tilePrefab", tilePrefab);
+    v.field("bottomIndex", bottomIndex);
+    v.field("resultRow", resultRow);
+    v.field("resultCol", resultCol);
+}
