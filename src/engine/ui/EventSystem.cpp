@@ -30,27 +30,38 @@ PointerHandler* EventSystem::Target::get() const {
     return c && c->isActiveAndEnabled() ? handler : nullptr;
 }
 
+namespace {
+
+// Depth-first in drawing order; a subtree whose groups block no raycasts is skipped whole, since
+// nothing under it can take the pointer (the board's hundreds of tiles, for one).
+void raycastWalk(Node& node, const UiNodeState& s, Vec3 point, Node*& hit) {
+    if (!s.blocksRaycasts)
+        return;
+    bool target = false;
+    for (auto& c : node.components()) {
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled() && g->raycastTarget()) {
+            target = true;
+            break;
+        }
+    }
+    // Drawing order: whatever is visited later lies on top.
+    if (target && (!s.clipped || s.clip.contains(Vec2(point))) && UiGeometry::contains(node, s.world, point))
+        hit = &node;
+    for (size_t i = 0; i < node.childCount(); ++i) {
+        Node* child = node.child(i);
+        if (child->activeSelf())
+            raycastWalk(*child, UiGeometry::childState(s, *child), point, hit);
+    }
+}
+
+} // namespace
+
 Node* EventSystem::raycast(World& world, Vec2 screenPixels) {
     const Vec3 point = Camera::screenToWorld(screenPixels);
     Node* hit = nullptr;
-    UiGeometry::walk(world, [&](Node& node, const UiNodeState& s) {
-        if (!s.blocksRaycasts)
-            return;
-        bool target = false;
-        for (auto& c : node.components()) {
-            if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled() && g->raycastTarget()) {
-                target = true;
-                break;
-            }
-        }
-        if (!target)
-            return;
-        if (s.clipped && !s.clip.contains(Vec2(point)))
-            return;
-        // Drawing order: whatever is visited later lies on top.
-        if (UiGeometry::contains(node, s.world, point))
-            hit = &node;
-    });
+    for (auto& root : world.roots())
+        if (root->activeSelf())
+            raycastWalk(*root, UiGeometry::rootState(*root), point, hit);
     return hit;
 }
 
