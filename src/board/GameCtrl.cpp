@@ -1,6 +1,8 @@
 // GameCtrl: building a level, the drag-and-drop of pieces, hints, retry, the guide and the win.
 #include "board/GameCtrl.hpp"
 
+#include "engine/ui/EventSystem.hpp"
+
 #include "board/TileCtrl.hpp"
 #include "board/TileDataItem.hpp"
 #include "board/TileGroupCtrl.hpp"
@@ -116,12 +118,24 @@ void GameCtrl::update() {
         if (hintCoin && hintCoin->node()->parent())
             DOUtils::DOShakePosition(hintCoin->node()->parent(), 1.f);
     }
+    // A touch that starts on something drawn above the game view (a dialog, its mask, the host's
+    // overlays) belongs to that; the board must not lift the piece under it.
+    if (engine::Input::pointerDown())
+        _touchOverOverlay = pressIsOverOverlay();
+    if (_touchOverOverlay && !_touchedTileGroup)
+        return;
     if (engine::Input::pointerDown())
         onTouchBegan();
     else if (engine::Input::pointerHeld())
         onTouchMoved();
     if (engine::Input::pointerUp())
         onTouchEnded();
+}
+
+bool GameCtrl::pressIsOverOverlay() const {
+    Node* hit = engine::EventSystem::raycast(
+        node()->world() ? *node()->world() : engine::Engine::get().world(), engine::Input::pointerPosition());
+    return hit && hit != node() && !hit->isChildOf(node());
 }
 
 // --- helpers ---

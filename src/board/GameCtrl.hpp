@@ -50,6 +50,7 @@ public:
     bool retry = false;
     int checkShadowFrames = 0;
     bool isCheckTouch = false;
+    bool _touchOverOverlay = false; // the current touch began on something above the game view
     engine::Node* _tileGroupShadow = nullptr;
 
     // --- building (and rebuilding) a level ---
@@ -97,6 +98,7 @@ private:
     // Normal mode, guide not finished, not the daily challenge: one piece at a time, only at its
     // solution position.
     static bool isGuideMode();
+    bool pressIsOverOverlay() const;
     // The position of a node in the board's local space.
     engine::Vec3 boardPosition(const engine::Node* n) const;
     // The board-space centre of a cell.

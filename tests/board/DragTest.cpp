@@ -367,5 +367,26 @@ TEST_F(DragTest, PlacedTilesShareTheSweepMaterial) {
     EXPECT_EQ(audio->requestsOf(engine::NullAudioOutput::Request::Kind::Play).back().clip, "sounds/put");
 }
 
+TEST_F(DragTest, ATouchThatStartsOnADialogAboveTheBoardLiftsNothing) {
+    play(snapLevel());
+    // A full-screen dialog backdrop drawn above the game, as the settings dialog's mask is.
+    Node* dialog = driver->world().createRoot("Dialog");
+    dialog->setAnchors({0, 0}, {1, 1});
+    dialog->setSizeDelta({0, 0});
+    dialog->addComponent<engine::Image>();
+    ASSERT_TRUE(bringIntoView(0));
+    driver->press(screenOf(slot(0)));
+    driver->step();
+    dragPointer(screenOf(slot(0)) + Vec2(0.f, 300.f), 6);
+    EXPECT_EQ(board->_touchedTileGroup, nullptr);
+    driver->release(engine::Input::pointerPosition());
+    driver->step();
+    EXPECT_TRUE(inTray(0));
+
+    dialog->destroy();
+    driver->step();
+    EXPECT_TRUE(lift(0)) << "with the dialog gone the same press lifts the piece";
+}
+
 } // namespace
 } // namespace boardtest
