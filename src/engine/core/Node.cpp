@@ -256,6 +256,11 @@ Component* Node::componentByClass(std::string_view className) const {
 
 // --- layout rectangle ---
 
+void Node::changed() {
+    if (Engine::exists())
+        Engine::get().markDirty();
+}
+
 Rect Node::parentRect() const {
     if (parent_)
         return parent_->rect();
@@ -279,6 +284,7 @@ Vec2 Node::size() const {
 void Node::setSize(Vec2 size) {
     Rect pr = parentRect();
     sizeDelta_ = size - (anchorMax_ - anchorMin_) * Vec2(pr.width, pr.height);
+    changed();
 }
 
 Rect Node::rect() const {

@@ -102,10 +102,16 @@ public:
     Vec3 localPosition() const;
     void setLocalPosition(Vec3 position);
     Vec3 localEulerAngles() const { return euler_; }
-    void setLocalEulerAngles(Vec3 degrees) { euler_ = degrees; }
+    void setLocalEulerAngles(Vec3 degrees) {
+        euler_ = degrees;
+        changed();
+    }
     glm::quat localRotation() const;
     Vec3 localScale() const { return scale_; }
-    void setLocalScale(Vec3 scale) { scale_ = scale; }
+    void setLocalScale(Vec3 scale) {
+        scale_ = scale;
+        changed();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -124,12 +130,30 @@ public:
     Vec2 pivot() const { return pivot_; }
     Vec2 sizeDelta() const { return sizeDelta_; }
     Vec2 anchoredPosition() const { return anchored_; }
-    void setAnchorMin(Vec2 v) { anchorMin_ = v; }
-    void setAnchorMax(Vec2 v) { anchorMax_ = v; }
-    void setAnchors(Vec2 min, Vec2 max) { anchorMin_ = min, anchorMax_ = max; }
-    void setPivot(Vec2 v) { pivot_ = v; }
-    void setSizeDelta(Vec2 v) { sizeDelta_ = v; }
-    void setAnchoredPosition(Vec2 v) { anchored_ = v; }
+    void setAnchorMin(Vec2 v) {
+        anchorMin_ = v;
+        changed();
+    }
+    void setAnchorMax(Vec2 v) {
+        anchorMax_ = v;
+        changed();
+    }
+    void setAnchors(Vec2 min, Vec2 max) {
+        anchorMin_ = min, anchorMax_ = max;
+        changed();
+    }
+    void setPivot(Vec2 v) {
+        pivot_ = v;
+        changed();
+    }
+    void setSizeDelta(Vec2 v) {
+        sizeDelta_ = v;
+        changed();
+    }
+    void setAnchoredPosition(Vec2 v) {
+        anchored_ = v;
+        changed();
+    }
     // The rectangle's size, and the rectangle itself in local space (relative to the pivot).
     Vec2 size() const;
     void setSize(Vec2 size); // keeps the anchors, adjusts the size delta
@@ -170,6 +194,8 @@ private:
     }
     Rect parentRect() const;
     Vec2 anchorReference() const;
+    // Something drawn may have moved: the next frame is drawn (backends skip unchanged frames).
+    void changed();
 
     std::string name_;
     Node* parent_ = nullptr;

@@ -1,0 +1,188 @@
+// Shell: argument parsing, and the start-up steps of the desktop program.
+#include "app/Shell.hpp"
+
+#include "app/ShellTestScene.hpp"
+#include "engine/backend/sdl/DeferredAudioOutput.hpp"
+#include "engine/backend/sdl/PngFile.hpp"
+#include "engine/backend/sdl/SdlAudioOutput.hpp"
+#include "engine/backend/sdl/SdlBackend.hpp"
+#include "engine/core/Assets.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/AudioOutput.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/resources/SceneManager.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+bool parseInt(std::string_view text, int& out) {
+    if (text.empty())
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+bool Shell::parseSize(std::string_view text, int& width, int& height) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos)
+        return false;
+    int w = 0, h = 0;
+    if (!parseInt(text.substr(0, x), w) || !parseInt(text.substr(x + 1), h))
+        return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+ShellOptions Shell::parse(int argc, const char* const* argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return parse(args);
+}
+
+ShellOptions Shell::parse(const std::vector<std::string_view>& args) {
+    ShellOptions o;
+    // Switches take their value either as the next argument or after '='.
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i], value;
+        bool inlineValue = false;
+        if (arg.starts_with("--") && arg.find('=') != std::string_view::npos &&
+            (arg.starts_with("--size=") || arg.starts_with("--screenshot=") || arg.starts_with("--frames=") ||
+             arg.starts_with("--scene="))) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            inlineValue = true;
+        }
+        auto takeValue = [&](std::string_view name) -> bool {
+            if (inlineValue)
+                return true;
+            if (i + 1 >= args.size()) {
+                o.errors.push_back(std::string(name) + " needs a value");
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--size") {
+            if (takeValue(arg) && !parseSize(value, o.width, o.height))
+                o.errors.push_back("--size wants WIDTHxHEIGHT in pixels, such as 450x800, not '" +
+                                   std::string(value) + "'");
+        } else if (arg == "--screenshot") {
+            if (takeValue(arg)) {
+                if (value.empty())
+                    o.errors.push_back("--screenshot needs a file name");
+                else
+                    o.screenshot = value;
+            }
+        } else if (arg == "--frames") {
+            if (takeValue(arg) && (!parseInt(value, o.frames) || o.frames < 1))
+                o.errors.push_back("--frames wants a whole number of frames from 1, not '" +
+                                   std::string(value) + "'");
+        } else if (arg == "--scene") {
+            if (takeValue(arg)) {
+                if (value.empty())
+                    o.errors.push_back("--scene needs a name");
+                else
+                    o.scene = value;
+            }
+        } else if (arg == "--timing") {
+            o.timing = true;
+        } else if (!o.host.consume(arg)) {
+            o.errors.push_back("unknown argument '" + std::string(arg) + "'");
+        }
+    }
+    if (!o.screenshot.empty() && o.frames == 0)
+        o.frames = 3; // enough for vector images to settle at their drawn size
+    return o;
+}
+
+std::string Shell::usage() {
+    std::string text =
+        "Usage: game [options]\n"
+        "  --size WxH          window size, default 450x800 (a phone: --size 1080x2340)\n"
+        "  --scene NAME        first scene: assets/scenes/NAME (default LoadingScene, the game) or 'test'\n"
+        "  --screenshot FILE   write the frame to FILE (PNG) after --frames frames, then quit\n"
+        "  --frames N          frames to run (default 3 with --screenshot), then quit\n"
+        "  --timing            print first-frame-epoch-ns=... when the first frame is shown\n"
+        "  --help              this text\n"
+        "Desktop host:\n";
+    text += DesktopHostOptions::usage();
+    if (text.back() != '\n')
+        text += '\n';
+    return text;
+}
+
+std::unique_ptr<engine::SdlBackend> Shell::openWindow(const ShellOptions& options) {
+    engine::SdlBackendOptions b;
+    b.width = options.width;
+    b.height = options.height;
+    const std::string fonts = engine::Resources::root() + "/fonts/";
+    b.fonts = {fonts + "Quicksand-Regular.ttf", fonts + "Quicksand-Bold.ttf"};
+    return engine::SdlBackend::open(b);
+}
+
+void Shell::openAudio(engine::Engine& engine) {
+    auto output = std::make_unique<engine::DeferredAudioOutput>(
+        []() -> std::unique_ptr<engine::AudioOutput> { return engine::SdlAudioOutput::open(); });
+    engine::DeferredAudioOutput* deferred = output.get();
+    engine::setAudioOutput(std::move(output));
+    // Each frame until the device is open (or known to be missing), then never again.
+    auto hook = std::make_shared<int>(0);
+    *hook = engine.addHook(engine::Phase::AfterInput, [&engine, deferred, hook] {
+        if (&engine::audioOutput() != deferred || deferred->update())
+            engine.removeHook(*hook);
+    });
+}
+
+bool Shell::startScene(engine::Engine& engine, const std::string& name) {
+    if (name == "test") {
+        ShellTestScene::build(engine.world());
+        return true;
+    }
+    return engine.service<engine::SceneManager>().loadScene(name);
+}
+
+void Shell::armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed) {
+    engine.addHook(engine::Phase::AfterDraw, [&engine, path = std::move(path), frames, &failed] {
+        if (engine.frameCount() != frames)
+            return;
+        auto picture = engine.backend().capture(
+            {0.f, 0.f, static_cast<float>(engine.screenWidth()), static_cast<float>(engine.screenHeight())});
+        std::string why = "nothing was captured";
+        if (picture && engine::PngFile::save(*picture, path, &why)) {
+            engine::Log::info("Screenshot written to " + path);
+        } else {
+            engine::Log::error("Cannot write the screenshot " + path + ": " + why);
+            failed = true;
+        }
+        engine.quit();
+    });
+}
+
+void Shell::armFrameLimit(engine::Engine& engine, int frames) {
+    engine.addHook(engine::Phase::AfterDraw, [&engine, frames] {
+        if (engine.frameCount() >= frames)
+            engine.quit();
+    });
+}
+
+void Shell::armTiming(engine::SdlBackend& backend) {
+    backend.setFirstPresentCallback([] {
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+        std::printf("first-frame-epoch-ns=%lld\n", static_cast<long long>(ns));
+        std::fflush(stdout);
+    });
+}

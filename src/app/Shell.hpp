@@ -1,0 +1,53 @@
+// Shell: the desktop program's command line, and the steps main() puts together: the window,
+// the sound, the first scene, screenshots.
+#pragma once
+
+#include "app/DesktopHostOptions.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Engine;
+class SdlBackend;
+} // namespace engine
+
+struct ShellOptions {
+    int width = 450; // window size (logical points)
+    int height = 800;
+    bool help = false;
+    // The first scene: assets/scenes/<name>, by default the game's loading scene; "test": the
+    // built-in test scene.
+    std::string scene = "LoadingScene";
+    std::string screenshot; // PNG written after `frames` frames, then the program ends
+    int frames = 0;         // frames to run before the screenshot or the end; 0: no limit
+    bool timing = false;    // print when the first frame reaches the screen
+    DesktopHostOptions host;
+    std::vector<std::string> errors; // bad arguments, one line each
+};
+
+class Shell {
+public:
+    static ShellOptions parse(const std::vector<std::string_view>& arguments);
+    static ShellOptions parse(int argc, const char* const* argv);
+    static std::string usage();
+    // "WxH" with both sides in 1..16384.
+    static bool parseSize(std::string_view text, int& width, int& height);
+
+    // The window, with the default fonts from the assets; null (already logged) without a display.
+    static std::unique_ptr<engine::SdlBackend> openWindow(const ShellOptions& options);
+    // Installs the SDL2_mixer output, opened in the background so the first frame does not wait
+    // for it; silent when there is no audio device.
+    static void openAudio(engine::Engine& engine);
+    // Builds or loads the first scene; false (logged) when there is no such scene.
+    static bool startScene(engine::Engine& engine, const std::string& name);
+    // After `frames` frames, writes the finished frame to `path` and ends the program. `failed` is
+    // set when the picture cannot be taken or written.
+    static void armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed);
+    // Ends the program after `frames` frames.
+    static void armFrameLimit(engine::Engine& engine, int frames);
+    // Prints "first-frame-epoch-ns=<n>" to stdout when the first frame reaches the screen.
+    static void armTiming(engine::SdlBackend& backend);
+};

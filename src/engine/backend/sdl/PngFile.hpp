@@ -1,0 +1,16 @@
+// PngFile: writes a texture (a capture, typically) to a PNG file through SDL2_image.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+struct Texture;
+
+class PngFile {
+public:
+    // False, with the reason in `why`, when the texture is empty or the file cannot be written.
+    static bool save(const Texture& texture, const std::string& path, std::string* why = nullptr);
+};
+
+} // namespace engine

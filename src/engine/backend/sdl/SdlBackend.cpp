@@ -1,0 +1,254 @@
+// SdlBackend: window and renderer set-up, event pumping, deferred presentation and frame pacing.
+#include "engine/backend/sdl/SdlBackend.hpp"
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/Log.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+
+double nowSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Whether the machine has a graphics device. Without one an "accelerated" renderer is GL emulated
+// on the processor, which costs far more memory and start-up time than SDL's own software
+// renderer for what this game draws.
+bool hasGpu() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("card") || name.starts_with("renderD"))
+            return true;
+    }
+    return std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return true;
+#endif
+}
+
+// A window that does not fit the display is shrunk to fit, keeping its shape.
+void fitToDisplay(int& w, int& h) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return;
+    if (w <= usable.w && h <= usable.h)
+        return;
+    const double k = std::min(static_cast<double>(usable.w) / w, static_cast<double>(usable.h) / h);
+    const int fw = std::max(1, static_cast<int>(w * k)), fh = std::max(1, static_cast<int>(h * k));
+    Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) +
+              " does not fit the display; opened at " + std::to_string(fw) + "x" + std::to_string(fh));
+    w = fw;
+    h = fh;
+}
+
+} // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::error(std::string("No display to open the window on (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy")
+        Log::warning("No display found; drawing off screen (SDL video driver '" + driver + "')");
+
+    // Unless the player picked a renderer, a machine without a graphics device draws in software,
+    // straight into the window (no GL underneath the window's surface either).
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = (!chosen || !*chosen) && !hasGpu();
+    if (software) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Log::info("No graphics device found; drawing with the software renderer");
+    }
+
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    int w = std::max(options.width, 1), h = std::max(options.height, 1);
+    fitToDisplay(w, h);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    b->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!b->window_) {
+        Log::error(std::string("Cannot open the window (") + SDL_GetError() + ")");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    if (!software)
+        b->sdlRenderer_ =
+            SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!b->sdlRenderer_ && !software) {
+        Log::info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    }
+    if (!b->sdlRenderer_)
+        b->sdlRenderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!b->sdlRenderer_) {
+        Log::error(std::string("Cannot draw into the window (") + SDL_GetError() + ")");
+        return nullptr; // the destructor closes the window
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(b->sdlRenderer_, &info) == 0) {
+        b->rendererName_ = info.name ? info.name : "";
+        // SDL's software renderer says vsync but has none to wait for.
+        b->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && b->rendererName_ != "software";
+    }
+    SDL_SetRenderDrawBlendMode(b->sdlRenderer_, SDL_BLENDMODE_BLEND);
+    b->renderer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_, options.fonts);
+    b->updateMetrics();
+    Log::info("Window " + std::to_string(b->metrics_.windowWidth) + "x" +
+              std::to_string(b->metrics_.windowHeight) + ", drawing " + std::to_string(b->pixelWidth_) + "x" +
+              std::to_string(b->pixelHeight_) + " pixels with the " + b->rendererName_ + " renderer" +
+              (b->vsync_ ? ", vsync" : ""));
+    b->lastFrameStart_ = b->lastDrawn_ = nowSeconds();
+    return b;
+}
+
+SdlBackend::~SdlBackend() {
+    renderer_.reset(); // its textures belong to the SDL renderer
+    if (sdlRenderer_)
+        SDL_DestroyRenderer(sdlRenderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::updateMetrics() {
+    SDL_GetWindowSize(window_, &metrics_.windowWidth, &metrics_.windowHeight);
+    int pw = 0, ph = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph) != 0 || pw <= 0 || ph <= 0)
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    metrics_.windowWidth = std::max(metrics_.windowWidth, 1);
+    metrics_.windowHeight = std::max(metrics_.windowHeight, 1);
+    pixelWidth_ = metrics_.pixelWidth = std::max(pw, 1);
+    pixelHeight_ = metrics_.pixelHeight = std::max(ph, 1);
+}
+
+bool SdlBackend::take(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            updateMetrics();
+            repaint_ = true;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            repaint_ = true;
+            break;
+        default:
+            break;
+        }
+        input_.handle(e, metrics_, pending_);
+        return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        repaint_ = true;
+        return true;
+    case SDL_MOUSEMOTION:
+    case SDL_FINGERMOTION:
+        input_.handle(e, metrics_, pending_);
+        return input_.pressed(); // hovering alone can wait for the next frame
+    default: {
+        size_t before = pending_.size();
+        input_.handle(e, metrics_, pending_);
+        return pending_.size() != before;
+    }
+    }
+}
+
+void SdlBackend::pollEvents(Input& input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        take(e);
+    for (const Input::Event& ev : pending_)
+        input.queue(ev);
+    pending_.clear();
+    if (pixelWidth_ != reportedWidth_ || pixelHeight_ != reportedHeight_) {
+        reportedWidth_ = pixelWidth_;
+        reportedHeight_ = pixelHeight_;
+        if (Engine::exists())
+            Engine::get().setScreenSize(pixelWidth_, pixelHeight_);
+    }
+}
+
+void SdlBackend::drawFrame() {
+    lastDrawn_ = nowSeconds();
+    renderer_->draw(*world_);
+    needPresent_ = true;
+    frameFresh_ = true;
+    ++framesDrawn_;
+}
+
+void SdlBackend::render(World& world, bool dirty) {
+    world_ = &world;
+    frameFresh_ = false;
+    if (!dirty && !repaint_ && !renderer_->wantsRedraw())
+        return;
+    repaint_ = false;
+    drawFrame();
+}
+
+std::shared_ptr<Texture> SdlBackend::capture(Rect pixels) {
+    // After an idle frame the back buffer holds nothing dependable: draw the frame again.
+    if (!frameFresh_ && world_)
+        drawFrame();
+    return renderer_->readPixels(pixels);
+}
+
+void SdlBackend::waitForNextFrame() {
+    bool presented = false;
+    if (needPresent_) {
+        SDL_RenderPresent(sdlRenderer_);
+        needPresent_ = false;
+        presented = true;
+        if (++framesPresented_ == 1 && onFirstPresent_)
+            onFirstPresent_();
+    }
+    frameFresh_ = false;
+    if (presented && vsync_) {
+        // Some drivers claim vsync and return from a present at once: after a run of frames far
+        // shorter than a display's, the limiter takes over.
+        fastPresents_ = nowSeconds() - lastFrameStart_ < kFrameSeconds * 0.5 ? fastPresents_ + 1 : 0;
+        if (fastPresents_ >= 10) {
+            vsync_ = false;
+            Log::info("The display does not wait for vsync; frames are paced at 60 Hz");
+        }
+    }
+    // With vsync the present above has waited for the display; the limiter then only guards
+    // against drivers that claim vsync without waiting.
+    double interval = presented && vsync_ ? kFrameSeconds * 0.5 : kFrameSeconds;
+    if (!presented && !input_.pressed() && nowSeconds() - lastDrawn_ > kIdleAfterSeconds)
+        interval = kIdleFrameSeconds;
+    const double target = lastFrameStart_ + interval;
+    double now = nowSeconds();
+    while (now < target && !quit_) {
+        int ms = std::max(1, static_cast<int>((target - now) * 1000.0));
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms) && take(e))
+            break;
+        now = nowSeconds();
+    }
+    lastFrameStart_ = nowSeconds();
+}
+
+} // namespace engine

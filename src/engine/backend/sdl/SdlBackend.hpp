@@ -1,0 +1,93 @@
+// SdlBackend: the real program's backend: an SDL2 window, its events, drawing, capture and pacing.
+#pragma once
+
+#include "engine/backend/sdl/SdlInput.hpp"
+#include "engine/backend/sdl/SdlRenderer.hpp"
+#include "engine/core/Engine.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+struct SdlBackendOptions {
+    int width = 450; // window size in window coordinates (points on high-density screens)
+    int height = 800;
+    std::string title = "Tile Puzzle";
+    SdlTextCache::Fonts fonts; // default faces for texts that name no font
+};
+
+// A resizable, high-density aware window. The engine's screen is the drawable in real pixels, and
+// follows the window when it is resized. A frame is drawn only when the engine says something
+// changed (or the window needs repainting), and presented when the next frame is due, so that
+// a capture at the end of the frame still reads the finished picture. Between frames the backend
+// sleeps in SDL_WaitEventTimeout: vsync paces drawn frames where the driver has it, a 60 Hz
+// limiter does otherwise, a screen idle for a second steps at 20 Hz, and a press or a key wakes
+// it at once.
+class SdlBackend : public Backend {
+public:
+    // Opens the window; null, with one log line, when there is no display to open it on.
+    static std::unique_ptr<SdlBackend> open(const SdlBackendOptions& options);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void pollEvents(Input& input) override;
+    void render(World& world, bool dirty) override;
+    std::shared_ptr<Texture> capture(Rect pixels) override;
+    void waitForNextFrame() override;
+    bool quitRequested() const override { return quit_; }
+
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    bool vsync() const { return vsync_; }
+    const std::string& rendererName() const { return rendererName_; }
+    SdlRenderer& renderer() { return *renderer_; }
+    SDL_Window* sdlWindow() const { return window_; }
+    long framesDrawn() const { return framesDrawn_; }
+    long framesPresented() const { return framesPresented_; }
+    // Called right after the first frame reaches the screen.
+    void setFirstPresentCallback(std::function<void()> fn) { onFirstPresent_ = std::move(fn); }
+
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // After this long without anything to draw, frames come at kIdleFrameSeconds until the next
+    // change or input: delayed calls and routines still run, a little later at most.
+    static constexpr double kIdleAfterSeconds = 1.0;
+    static constexpr double kIdleFrameSeconds = 1.0 / 20.0;
+
+private:
+    SdlBackend() = default;
+    void updateMetrics();
+    // Takes one SDL event: into the pending input, or the backend's own state. True when it should
+    // end a wait early (a press, a release, a key, a window change, quit).
+    bool take(const SDL_Event& event);
+    void drawFrame();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    SdlInput input_;
+    SdlInput::Metrics metrics_;
+    std::vector<Input::Event> pending_;
+    World* world_ = nullptr;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+    int reportedWidth_ = 0, reportedHeight_ = 0;
+    bool vsync_ = false;
+    std::string rendererName_;
+    bool quit_ = false;
+    bool repaint_ = true;      // the window's contents were lost (exposed, resized)
+    bool needPresent_ = false; // a drawn frame waits to be presented
+    bool frameFresh_ = false;  // the back buffer holds the current frame
+    long framesDrawn_ = 0, framesPresented_ = 0;
+    double lastFrameStart_ = 0.0;
+    double lastDrawn_ = 0.0;
+    int fastPresents_ = 0;
+    std::function<void()> onFirstPresent_;
+};
+
+} // namespace engine

@@ -1,0 +1,92 @@
+// SdlRenderer: draws the world's UI tree with an SDL_Renderer and reads finished frames back.
+#pragma once
+
+#include "engine/backend/sdl/SdlTextCache.hpp"
+#include "engine/backend/sdl/SdlTextureCache.hpp"
+#include "engine/core/Types.hpp"
+
+#include <SDL_render.h>
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class World;
+class Node;
+class Image;
+class RawImage;
+class Text;
+struct Texture;
+struct ImageQuad;
+struct UiNodeState;
+
+// Works with any SDL renderer: a window's, or a software renderer on a surface (tests and
+// benchmarks). The design canvas is 750 units across the renderer's output, whatever its size in
+// pixels, with the origin at the centre and y up.
+//
+// Nodes are drawn in tree order (parents first, earlier siblings first) and every graphic on a
+// node in component order. Images without a sprite fill their rectangle with their colour; an
+// image whose sprite has no picture draws nothing. Images whose material has the "LightSweep"
+// shader get the band of light of LightSweep over their shape.
+class SdlRenderer {
+public:
+    struct Stats {
+        long drawCalls = 0; // geometry batches sent to SDL this frame
+        long quads = 0;     // textured or coloured quads
+        long sweeps = 0;    // images that had light added
+        long clipChanges = 0;
+    };
+
+    SdlRenderer(SDL_Renderer* renderer, SdlTextCache::Fonts fonts);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears and draws a whole frame into the renderer's target (without presenting it).
+    void draw(World& world);
+    // A rectangle of what was drawn (pixels, origin bottom left) as a 24-bit RGB texture, rows
+    // from the top. The texture has the size asked for, fractions dropped; parts outside the
+    // output are black. Null for an empty rectangle or when the renderer cannot read.
+    std::shared_ptr<Texture> readPixels(Rect pixels);
+
+    // Something drawn in the last frame will look better in the next one (a vector image whose
+    // size has just settled): worth a redraw even if nothing changed.
+    bool wantsRedraw() const { return wantsRedraw_; }
+    const Stats& stats() const { return stats_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    SdlTextureCache& textures() { return textures_; }
+    SdlTextCache& texts() { return texts_; }
+
+    Color clearColor{0.f, 0.f, 0.f, 1.f};
+
+private:
+    struct Affine; // a node's local-to-screen mapping
+    bool applyClip(const UiNodeState& state);
+    void drawNode(Node& node, const UiNodeState& state);
+    void drawImage(const Image& image, const Affine& m, float alpha);
+    void drawRawImage(const RawImage& image, const Affine& m, float alpha);
+    void drawText(const Text& text, const Affine& m, float alpha);
+    void drawSweep(const Image& image, const Affine& m, float alpha, SDL_Texture* drawn,
+                   const ImageQuad* quads, int quadCount);
+    // One quad of `local` space showing the texture between two UV corners (v from the top), or
+    // filled with the colour without a texture: blitted at once when the node is upright,
+    // otherwise added to the geometry that submit() sends.
+    void quad(SDL_Texture* texture, const Affine& m, const Rect& local, SDL_FPoint uvBottomLeft,
+              SDL_FPoint uvTopRight, SDL_Color color);
+    void submit(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+
+    SDL_Renderer* renderer_;
+    SdlTextureCache textures_;
+    SdlTextCache texts_;
+    int width_ = 0, height_ = 0;
+    float pixelsPerUnit_ = 1.f;
+    bool clipped_ = false;
+    SDL_Rect clip_{0, 0, 0, 0};
+    bool wantsRedraw_ = false;
+    Stats stats_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+} // namespace engine

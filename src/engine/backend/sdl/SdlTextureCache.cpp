@@ -1,0 +1,305 @@
+// SdlTextureCache: uploads, vector rasterisations by drawn width, silhouettes for the light sweep.
+#include "engine/backend/sdl/SdlTextureCache.hpp"
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::string describe(const Texture& t) {
+    return t.path.empty() ? std::string("a run-time texture") : t.path;
+}
+
+bool pixelsComplete(const Texture& t) {
+    return t.width > 0 && t.height > 0 &&
+           t.pixels.size() >= static_cast<size_t>(t.width) * t.height * t.bytesPerPixel();
+}
+
+// The 32-bit format with alpha the renderer lists first: textures in it are copied by SDL's
+// fastest blitters (a software renderer converts every pixel of every blit otherwise).
+Uint32 nativeFormat(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) &&
+                SDL_BYTESPERPIXEL(info.texture_formats[i]) == 4 &&
+                !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]))
+                return info.texture_formats[i];
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+SDL_Texture* uploadPixels(SDL_Renderer* renderer, const std::uint8_t* pixels, int w, int h,
+                          Texture::Format format) {
+    const Uint32 from = format == Texture::Format::RGBA32 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
+    const int fromPitch = w * (format == Texture::Format::RGBA32 ? 4 : 3);
+    const Uint32 to = nativeFormat(renderer);
+    std::vector<std::uint8_t> converted(static_cast<size_t>(w) * h * 4);
+    if (SDL_ConvertPixels(w, h, from, pixels, fromPitch, to, converted.data(), w * 4) != 0)
+        return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(renderer, to, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex)
+        return nullptr;
+    if (SDL_UpdateTexture(tex, nullptr, converted.data(), w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    return tex;
+}
+
+// White where the picture is, with its alpha; opaque pictures give a white rectangle.
+SDL_Texture* uploadSilhouette(SDL_Renderer* renderer, const Texture& t) {
+    std::vector<std::uint8_t> white(static_cast<size_t>(t.width) * t.height * 4, 255);
+    if (t.format == Texture::Format::RGBA32)
+        for (size_t i = 0, n = static_cast<size_t>(t.width) * t.height; i < n; ++i)
+            white[i * 4 + 3] = t.pixels[i * 4 + 3];
+    SDL_Texture* tex = uploadPixels(renderer, white.data(), t.width, t.height, Texture::Format::RGBA32);
+    if (tex)
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+    return tex;
+}
+
+bool allOpaque(const Texture& t) {
+    if (t.format == Texture::Format::RGB24)
+        return true;
+    for (size_t i = 3; i < t.pixels.size(); i += 4)
+        if (t.pixels[i] != 255)
+            return false;
+    return true;
+}
+
+} // namespace
+
+SDL_Texture* SdlTextureCache::upload(const Texture& t) {
+    SDL_Texture* tex = uploadPixels(renderer_, t.pixels.data(), t.width, t.height, t.format);
+    if (tex && allOpaque(t))
+        opaque_.insert(tex);
+    return tex;
+}
+
+void SdlTextureCache::destroy(SDL_Texture*& tex) {
+    if (tex) {
+        opaque_.erase(tex);
+        SDL_DestroyTexture(tex);
+    }
+    tex = nullptr;
+}
+
+SdlTextureCache::SdlTextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlTextureCache::~SdlTextureCache() {
+    for (auto& [key, entry] : entries_)
+        release(entry);
+}
+
+void SdlTextureCache::release(Entry& entry) {
+    for (auto& v : entry.variants) {
+        destroy(v.texture);
+        destroy(v.white);
+    }
+    entry.variants.clear();
+}
+
+SdlTextureCache::Entry& SdlTextureCache::entryFor(const std::shared_ptr<Texture>& texture) {
+    auto [it, added] = entries_.try_emplace(texture.get());
+    Entry& e = it->second;
+    // A texture freed and another made at the same address, or new pixels: start again.
+    if (!added && (e.owner.lock() != texture || e.version != texture->version)) {
+        release(e);
+        e = Entry{};
+        added = true;
+    }
+    if (added) {
+        e.owner = texture;
+        e.version = texture->version;
+    }
+    return e;
+}
+
+SdlTextureCache::Variant* SdlTextureCache::naturalVariant(const std::shared_ptr<Texture>& texture, Entry& e) {
+    for (auto& v : e.variants)
+        if (v.width == 0) {
+            v.lastUsed = frame_;
+            return &v;
+        }
+    if (!pixelsComplete(*texture)) {
+        if (!texture->isVector()) {
+            Log::warning("Renderer: " + describe(*texture) + " has no usable pixels; not drawn");
+            e.failed = true;
+        }
+        return nullptr;
+    }
+    SDL_Texture* tex = upload(*texture);
+    if (!tex) {
+        Log::warning("Renderer: cannot upload " + describe(*texture) + " (" + SDL_GetError() + ")");
+        e.failed = true;
+        return nullptr;
+    }
+    e.variants.push_back({0, tex, nullptr, frame_});
+    return &e.variants.back();
+}
+
+SdlTextureCache::Variant* SdlTextureCache::vectorVariant(const std::shared_ptr<Texture>& texture, Entry& e,
+                                                         int width) {
+    for (auto& v : e.variants)
+        if (v.width == width) {
+            v.lastUsed = frame_;
+            return &v;
+        }
+    const bool firstSight =
+        e.variants.empty() || (e.variants.size() == 1 && e.variants[0].width == 0 &&
+                               e.variants[0].lastUsed == frame_ && e.wantedBefore.empty());
+    const bool settled =
+        std::find(e.wantedBefore.begin(), e.wantedBefore.end(), width) != e.wantedBefore.end();
+    if (!settled && !firstSight) {
+        // The size is moving: stretch the closest rendering now, rasterise once it settles.
+        wantsRedraw_ = true;
+        Variant* best = nullptr;
+        float bestDistance = INFINITY;
+        for (auto& v : e.variants) {
+            float w = v.width == 0 ? static_cast<float>(texture->width) : static_cast<float>(v.width);
+            float distance = std::fabs(std::log(w / static_cast<float>(width)));
+            if (w < width)
+                distance += 0.05f; // stretching up blurs more than shrinking
+            if (distance < bestDistance)
+                bestDistance = distance, best = &v;
+        }
+        if (best) {
+            best->lastUsed = frame_;
+            return best;
+        }
+    }
+
+    std::string why;
+    auto raster = ImageDecoder::rasterizeSvg(texture->svgSource, width, 0, &why);
+    ++rasterised_;
+    if (!raster || !pixelsComplete(*raster)) {
+        Log::warning("Renderer: cannot rasterise " + describe(*texture) + " at width " +
+                     std::to_string(width) + " (" + why + "); not drawn");
+        e.failed = true;
+        return nullptr;
+    }
+    SDL_Texture* tex = upload(*raster);
+    if (!tex) {
+        Log::warning("Renderer: cannot upload " + describe(*texture) + " (" + SDL_GetError() + ")");
+        e.failed = true;
+        return nullptr;
+    }
+    // Keep the natural rendering and the most recently used rasterisations.
+    size_t scaled =
+        std::count_if(e.variants.begin(), e.variants.end(), [](const Variant& v) { return v.width; });
+    if (scaled >= kMaxVariants) {
+        auto oldest = e.variants.end();
+        for (auto it = e.variants.begin(); it != e.variants.end(); ++it)
+            if (it->width && (oldest == e.variants.end() || it->lastUsed < oldest->lastUsed))
+                oldest = it;
+        destroy(oldest->texture);
+        destroy(oldest->white);
+        e.variants.erase(oldest);
+    }
+    e.variants.push_back({width, tex, nullptr, frame_});
+    return &e.variants.back();
+}
+
+SDL_Texture* SdlTextureCache::get(const std::shared_ptr<Texture>& texture, float pixelWidth) {
+    if (!texture)
+        return nullptr;
+    Entry& e = entryFor(texture);
+    if (e.failed)
+        return nullptr;
+    if (!texture->isVector() || !(pixelWidth > 0.f)) {
+        Variant* v = naturalVariant(texture, e);
+        return v ? v->texture : nullptr;
+    }
+    // Bounded whatever the drawing asks: no side beyond the limit, and no more pixels than a
+    // large phone screen has, so a stretched picture cannot take hundreds of megabytes.
+    const float w = static_cast<float>(texture->width), h = static_cast<float>(std::max(texture->height, 1));
+    const float limit =
+        std::min({static_cast<float>(kMaxRasterSide) / w, static_cast<float>(kMaxRasterSide) / h,
+                  std::sqrt(static_cast<float>(kMaxRasterPixels) / (w * h))});
+    int width = static_cast<int>(std::lround(std::min(pixelWidth, w * limit)));
+    width = std::max(width, 1);
+    if (std::find(e.wantedNow.begin(), e.wantedNow.end(), width) == e.wantedNow.end())
+        e.wantedNow.push_back(width);
+    if (width == texture->width && pixelsComplete(*texture)) {
+        Variant* v = naturalVariant(texture, e);
+        return v ? v->texture : nullptr;
+    }
+    naturalVariant(texture, e); // the fallback while sizes move; a vector may have none
+    Variant* v = vectorVariant(texture, e, width);
+    return v ? v->texture : nullptr;
+}
+
+SDL_Texture* SdlTextureCache::silhouette(const std::shared_ptr<Texture>& texture, SDL_Texture* drawn) {
+    if (!texture || !drawn)
+        return nullptr;
+    Entry& e = entryFor(texture);
+    for (auto& v : e.variants) {
+        if (v.texture != drawn)
+            continue;
+        if (!v.white) {
+            if (v.width == 0) {
+                v.white = uploadSilhouette(renderer_, *texture);
+            } else if (auto raster = ImageDecoder::rasterizeSvg(texture->svgSource, v.width, 0);
+                       raster && pixelsComplete(*raster)) {
+                v.white = uploadSilhouette(renderer_, *raster);
+            }
+        }
+        return v.white;
+    }
+    return nullptr;
+}
+
+void SdlTextureCache::endFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& e = it->second;
+        std::erase_if(e.variants, [&](Variant& v) {
+            if (frame_ - v.lastUsed <= kIdleFrames)
+                return false;
+            destroy(v.texture);
+            destroy(v.white);
+            return true;
+        });
+        if (e.owner.expired() || (e.variants.empty() && !e.failed && e.wantedNow.empty())) {
+            release(e);
+            it = entries_.erase(it);
+            continue;
+        }
+        e.wantedBefore.swap(e.wantedNow);
+        e.wantedNow.clear();
+        ++it;
+    }
+    ++frame_;
+    wantsRedraw_ = false;
+}
+
+long SdlTextureCache::pixelsHeld() const {
+    long pixels = 0;
+    for (const auto& [key, e] : entries_)
+        for (const Variant& v : e.variants)
+            for (SDL_Texture* t : {v.texture, v.white}) {
+                int w = 0, h = 0;
+                if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0)
+                    pixels += static_cast<long>(w) * h;
+            }
+    return pixels;
+}
+
+size_t SdlTextureCache::rasterisationCount(const Texture* texture) const {
+    auto it = entries_.find(texture);
+    if (it == entries_.end())
+        return 0;
+    return std::count_if(it->second.variants.begin(), it->second.variants.end(),
+                         [](const Variant& v) { return v.width != 0; });
+}
+
+} // namespace engine

@@ -1,0 +1,230 @@
+// The window backend on SDL's dummy video driver (a window in memory): frames drawn only when something
+// changed, captures of the finished frame, SDL events reaching buttons, closing the window.
+#include "engine/backend/sdl/SdlBackend.hpp"
+
+#include "SoftwareCanvas.hpp"
+#include "engine/core/Assets.hpp"
+#include "engine/core/Node.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace sdltest;
+using engine::Node;
+
+namespace {
+
+class Backend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        engine::SdlBackendOptions options;
+        options.width = 300;
+        options.height = 400;
+        options.fonts = defaultFonts();
+        auto backend = engine::SdlBackend::open(options);
+        ASSERT_TRUE(backend) << SDL_GetError();
+        sdl = backend.get();
+        engine = std::make_unique<engine::Engine>(std::move(backend));
+        engine->service<engine::EventSystem>();
+    }
+    void TearDown() override {
+        engine.reset();
+        SDL_Quit();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+    // One frame as the program's loop runs it: present the last one, pace, step.
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            engine->backend().waitForNextFrame();
+            engine->step(1.f / 60.f);
+        }
+    }
+    Node* scene() {
+        Node* root = engine->world().createRoot("Root");
+        root->setAnchors({0, 0}, {1, 1});
+        root->setSizeDelta({0, 0});
+        root->addComponent<engine::Image>()->setColor({1, 1, 1, 1});
+        return root;
+    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.windowID = 0;
+        push(e);
+    }
+
+    engine::SdlBackend* sdl = nullptr;
+    std::unique_ptr<engine::Engine> engine;
+};
+
+TEST_F(Backend, TheScreenIsTheDrawableInPixels) {
+    frame();
+    EXPECT_EQ(engine->screenWidth(), sdl->pixelWidth());
+    EXPECT_EQ(engine->screenHeight(), sdl->pixelHeight());
+    EXPECT_EQ(engine->screenWidth(), 300);
+    EXPECT_EQ(engine->screenHeight(), 400);
+}
+
+TEST_F(Backend, TheScreenFollowsTheWindowWhenItIsResized) {
+    Node* root = scene();
+    Node* corner = root->createChild("Corner");
+    corner->setAnchors({1, 1}, {1, 1});
+    corner->setSizeDelta({100, 100});
+    corner->setAnchoredPosition({-50, -50});
+    frame(2);
+    const long drawn = sdl->framesDrawn();
+    SDL_SetWindowSize(sdl->sdlWindow(), 500, 300);
+    frame(2);
+    EXPECT_EQ(engine->screenWidth(), 500);
+    EXPECT_EQ(engine->screenHeight(), 300);
+    EXPECT_GT(sdl->framesDrawn(), drawn) << "the new size is drawn";
+    // Still 750 units across: the corner node sits at the new top right corner.
+    engine::Vec2 at = engine::Camera::worldToScreen(corner->position());
+    EXPECT_NEAR(at.x, 500 - 50 * 500 / 750.f, 0.5f);
+    EXPECT_NEAR(at.y, 300 - 50 * 500 / 750.f, 0.5f);
+}
+
+TEST_F(Backend, AFrameIsDrawnOnlyWhenSomethingChanged) {
+    Node* root = scene();
+    Node* box = rect(root, "Box", {0, 0}, {100, 100}, {1, 0, 0, 1});
+    frame(3);
+    const long drawn = sdl->framesDrawn();
+    EXPECT_GE(drawn, 1);
+    frame(10);
+    EXPECT_EQ(sdl->framesDrawn(), drawn) << "an idle screen is not drawn again";
+    // Each kind of change a component's update might make is drawn in the next frame.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"position",
+         [&] {
+             box->setLocalPosition({50, 0, 0});
+         }},
+        {"scale",
+         [&] {
+             box->setLocalScale({2, 2, 1});
+         }},
+        {"rotation",
+         [&] {
+             box->setLocalEulerAngles({0, 0, 30});
+         }},
+        {"size",
+         [&] {
+             box->setSizeDelta({120, 80});
+         }},
+        {"anchored position",
+         [&] {
+             box->setAnchoredPosition({-40, 10});
+         }},
+        {"pivot",
+         [&] {
+             box->setPivot({0, 0});
+         }},
+        {"anchors",
+         [&] {
+             box->setAnchors({0, 0}, {0, 0});
+         }},
+        {"colour",
+         [&] {
+             box->getComponent<engine::Image>()->setColor({0, 0, 1, 1});
+         }},
+        {"active", [&] { box->setActive(false); }},
+    };
+    long expected = drawn;
+    for (const auto& [what, change] : changes) {
+        change();
+        frame();
+        EXPECT_EQ(sdl->framesDrawn(), ++expected) << what;
+        frame(3);
+        EXPECT_EQ(sdl->framesDrawn(), expected) << "idle again after the " << what;
+    }
+    EXPECT_EQ(sdl->framesPresented(), expected) << "every drawn frame reaches the screen once";
+}
+
+TEST_F(Backend, CaptureReadsTheFinishedFrameEvenAfterIdleFrames) {
+    Node* root = scene();
+    rect(root, "Red", {0, 0}, {750, 2000}, {1, 0, 0, 1})->setAnchoredPosition({-375, 0}); // the left half
+    frame(5); // idle by now: the back buffer was presented
+    std::shared_ptr<engine::Texture> shot;
+    auto* holder = root->getComponent<engine::Image>();
+    struct Catcher {
+        static engine::Routine run(engine::Backend* b, std::shared_ptr<engine::Texture>* out) {
+            co_await engine::endOfFrame();
+            *out = b->capture({0, 0, 300, 400});
+        }
+    };
+    holder->startCoroutine(Catcher::run(&engine->backend(), &shot));
+    frame();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 300);
+    EXPECT_EQ(shot->height, 400);
+    EXPECT_EQ(shot->format, engine::Texture::Format::RGB24);
+    auto at = [&](int x, int row) {
+        const std::uint8_t* p = &shot->pixels[(static_cast<size_t>(row) * 300 + x) * 3];
+        return Rgba{p[0], p[1], p[2], 255};
+    };
+    EXPECT_TRUE(near(at(50, 200), {255, 0, 0, 255})) << str(at(50, 200));
+    EXPECT_TRUE(near(at(250, 200), {255, 255, 255, 255})) << str(at(250, 200));
+}
+
+TEST_F(Backend, MouseEventsClickAButtonAsAPlayerWould) {
+    Node* root = scene();
+    Node* button = rect(root, "Button", {0, -250}, {300, 120}, {0, 0, 1, 1});
+    int clicks = 0;
+    button->addComponent<engine::Button>()->addListener([&] { ++clicks; });
+    frame(2);
+    // The button's centre: world (0, -250) is 100 pixels below the window's centre.
+    mouse(SDL_MOUSEBUTTONDOWN, 150, 300);
+    frame();
+    EXPECT_TRUE(button->getComponent<engine::Button>()->isPressed());
+    mouse(SDL_MOUSEBUTTONUP, 150, 300);
+    frame();
+    EXPECT_EQ(clicks, 1);
+
+    mouse(SDL_MOUSEBUTTONDOWN, 150, 300);
+    mouse(SDL_MOUSEBUTTONUP, 20, 20); // released elsewhere
+    frame(2);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Backend, EscapeIsTheBackKey) {
+    scene();
+    frame();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+    frame();
+    EXPECT_TRUE(engine::Input::backPressed());
+    frame();
+    EXPECT_FALSE(engine::Input::backPressed());
+}
+
+TEST_F(Backend, ClosingTheWindowEndsTheRun) {
+    scene();
+    frame();
+    EXPECT_FALSE(engine->quitting());
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+    engine->run(); // returns once the close is seen
+    EXPECT_TRUE(engine->quitting());
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The real program under a virtual X server: it opens its window, draws, and writes what it drew.
+#include "Processes.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace sdltest;
+
+namespace {
+
+// SDL and the GPU drivers do not free everything at exit; that is not the program's leak.
+std::map<std::string, std::string> programEnv(const std::string& display) {
+    return {{"DISPLAY", display},
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"GAME_ASSETS", GAME_SOURCE_DIR "/assets"},
+            {"GAME_DATA_DIR", tempFolder("game-data")},
+            {"SDL_VIDEODRIVER", ""},
+            {"SDL_AUDIODRIVER", ""}};
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    size_t colours = 0; // distinct colours at 4 bits per channel
+};
+
+std::optional<Picture> readPng(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return std::nullopt;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s)
+        return std::nullopt;
+    Picture p{s->w, s->h, 0};
+    std::set<unsigned> seen;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            const std::uint8_t* px = row + x * 4;
+            seen.insert(((px[0] >> 4) << 8) | ((px[1] >> 4) << 4) | (px[2] >> 4));
+        }
+    }
+    p.colours = seen.size();
+    SDL_FreeSurface(s);
+    return p;
+}
+
+bool clean(const std::string& output) {
+    return output.find("AddressSanitizer") == std::string::npos &&
+           output.find("runtime error") == std::string::npos;
+}
+
+TEST(Smoke, TheProgramDrawsTheTestSceneAndWritesAScreenshot) {
+    Xvfb x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    const std::string shot = tempFolder("smoke") + "/shot.png";
+    RunResult r = run(GAME_BINARY, {"--scene", "test", "--screenshot", shot, "--frames", "5", "--timing"},
+                      programEnv(x.display()));
+    ASSERT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(count(r.output, "first-frame-epoch-ns="), 1u) << "the first frame reached the window";
+    EXPECT_EQ(count(r.output, "Screenshot written to " + shot), 1u) << r.output;
+    EXPECT_TRUE(clean(r.output)) << r.output;
+    auto picture = readPng(shot);
+    ASSERT_TRUE(picture) << IMG_GetError();
+    EXPECT_EQ(picture->width, 450);
+    EXPECT_EQ(picture->height, 800);
+    EXPECT_GE(picture->colours, 40u) << "a blank or single-colour window";
+}
+
+TEST(Smoke, TheGameStartsOnItsFirstScreenByDefault) {
+    Xvfb x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    const std::string shot = tempFolder("smoke") + "/game.png";
+    RunResult r = run(GAME_BINARY, {"--screenshot", shot, "--frames", "10"}, programEnv(x.display()));
+    ASSERT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(clean(r.output)) << r.output;
+    auto picture = readPng(shot);
+    ASSERT_TRUE(picture) << r.output;
+    EXPECT_GE(picture->colours, 20u) << "a blank or single-colour window";
+}
+
+TEST(Smoke, APhoneSizedWindowIsDrawnAtItsFullPixelSize) {
+    Xvfb x(1200, 2500);
+    ASSERT_TRUE(x.started()) << x.error();
+    const std::string shot = tempFolder("smoke") + "/phone.png";
+    RunResult r = run(GAME_BINARY, {"--scene", "test", "--size", "1080x2340", "--screenshot", shot},
+                      programEnv(x.display()));
+    ASSERT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    auto picture = readPng(shot);
+    ASSERT_TRUE(picture) << r.output;
+    EXPECT_EQ(picture->width, 1080);
+    EXPECT_EQ(picture->height, 2340);
+    EXPECT_GE(picture->colours, 40u);
+}
+
+TEST(Smoke, WithoutAnAudioDeviceTheProgramSaysSoOnceAndCarriesOn) {
+    Xvfb x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    const std::string shot = tempFolder("smoke") + "/silent.png";
+    auto env = programEnv(x.display());
+    env["SDL_AUDIODRIVER"] = "no-such-driver";
+    RunResult r = run(GAME_BINARY, {"--scene", "test", "--screenshot", shot}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(count(r.output, "No audio device"), 1u) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST(Smoke, MissingFontsAndSoundsAreReportedOnceAndTheSceneIsStillDrawn) {
+    Xvfb x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    const std::string folder = tempFolder("smoke");
+    const std::string shot = folder + "/bare.png";
+    std::filesystem::create_directories(folder + "/assets");
+    auto env = programEnv(x.display());
+    env["GAME_ASSETS"] = folder + "/assets";
+    RunResult r = run(GAME_BINARY, {"--scene", "test", "--screenshot", shot, "--frames", "4"}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(lines(r.output, "Quicksand-Regular.ttf"), 1u) << r.output;
+    EXPECT_EQ(lines(r.output, "Quicksand-Bold.ttf"), 1u) << r.output;
+    EXPECT_TRUE(clean(r.output)) << r.output;
+    auto picture = readPng(shot);
+    ASSERT_TRUE(picture);
+    EXPECT_GE(picture->colours, 40u) << "the pictures are drawn without the fonts";
+}
+
+TEST(Smoke, AnUnknownSceneOrAnUnwritableScreenshotEndsTheProgramWithOneLine) {
+    Xvfb x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    RunResult scene = run(GAME_BINARY, {"--scene", "NoSuchScene", "--frames", "2"}, programEnv(x.display()));
+    EXPECT_EQ(scene.exitCode, 1) << scene.output;
+    EXPECT_EQ(lines(scene.output, "NoSuchScene"), 1u) << scene.output;
+    RunResult shot = run(GAME_BINARY, {"--scene", "test", "--screenshot", "/nonexistent-folder/shot.png"},
+                         programEnv(x.display()));
+    EXPECT_EQ(shot.exitCode, 1) << shot.output;
+    EXPECT_EQ(count(shot.output, "Cannot write the screenshot /nonexistent-folder/shot.png"), 1u)
+        << shot.output;
+    EXPECT_TRUE(clean(scene.output + shot.output));
+}
+
+TEST(Smoke, WithoutADisplayTheProgramSaysSoAndEnds) {
+    auto env = programEnv("");
+    env["SDL_VIDEODRIVER"] = "x11"; // no falling back to drawing off screen
+    RunResult r = run(GAME_BINARY, {"--frames", "2"}, env);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(count(r.output, "No display"), 1u) << r.output;
+    EXPECT_TRUE(clean(r.output)) << r.output;
+}
+
+TEST(Smoke, HelpAndBadArgumentsAnswerWithoutOpeningAWindow) {
+    RunResult help = run(GAME_BINARY, {"--help"}, programEnv(""));
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--size WxH"), std::string::npos) << help.output;
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--size", "wide"}, {"--size"}, {"--frames", "0"}, {"--bogus"}}) {
+        RunResult r = run(GAME_BINARY, bad, programEnv(""));
+        EXPECT_EQ(r.exitCode, 2) << bad[0] << ": " << r.output;
+        EXPECT_NE(r.output.find("Usage:"), std::string::npos);
+    }
+}
+
+} // namespace
