@@ -1,0 +1,39 @@
+// Common: the mode name and the lookups over the level tables.
+#include "progress/Common.hpp"
+
+#include <algorithm>
+
+std::string Common::getModeName() {
+    switch (gameStage) {
+    case GameStage::eEasy:
+        return "Easy";
+    case GameStage::eHard:
+        return "Hard";
+    default:
+        return "";
+    }
+}
+
+std::string Common::stageName(GameStage stage) {
+    switch (stage) {
+    case GameStage::eEasy:
+        return "eEasy";
+    case GameStage::eHard:
+        return "eHard";
+    case GameStage::eQiQiaoBan:
+        return "eQiQiaoBan";
+    }
+    // A value cast in from outside the enumeration: its number keeps such keys apart.
+    return std::to_string(static_cast<std::int32_t>(stage));
+}
+
+int Common::levelCount(GameStage stage) {
+    const auto i = static_cast<std::int32_t>(stage);
+    if (i < 0 || i >= static_cast<std::int32_t>(SUM_LEVEL_ARRAY.size()))
+        return 0;
+    return SUM_LEVEL_ARRAY[static_cast<size_t>(i)];
+}
+
+bool Common::isInGeniusLevelArray(int level) {
+    return std::find(GENIUS_LEVEL_ARRAY.begin(), GENIUS_LEVEL_ARRAY.end(), level) != GENIUS_LEVEL_ARRAY.end();
+}

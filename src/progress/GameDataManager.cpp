@@ -1,0 +1,267 @@
+// GameDataManager: the singleton, the level holder and every saved property with its key.
+#include "progress/GameDataManager.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/resources/Resources.hpp"
+#include "progress/BoolArrayStore.hpp"
+#include "progress/Common.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+engine::Prefs& prefs() {
+    return engine::Prefs::instance();
+}
+
+bool readBool(const char* key, bool fallback) {
+    return prefs().getInt(key, fallback ? 1 : 0) == 1;
+}
+
+void writeBool(const char* key, bool value) {
+    prefs().setInt(key, value ? 1 : 0);
+}
+
+// The slot of `_curLevel` for the current mode, or -1 for a mode that keeps no current level.
+int curLevelSlot() {
+    switch (Common::gameStage) {
+    case GameStage::eEasy:
+        return 0;
+    case GameStage::eHard:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+// The normal mode's current level lives under "hardlevel" and the expert mode's under
+// "easylevel": the names are the wrong way round, and saved progress depends on exactly that.
+const char* curLevelKey(int slot) {
+    return slot == 1 ? "easylevel" : "hardlevel";
+}
+
+std::unique_ptr<GameDataManager>& instanceHolder() {
+    static std::unique_ptr<GameDataManager> holder;
+    return holder;
+}
+
+} // namespace
+
+std::atomic<GameDataManager*> GameDataManager::_instance{nullptr};
+std::mutex GameDataManager::_mlocker;
+
+GameDataManager& GameDataManager::instance() {
+    GameDataManager* current = _instance.load(std::memory_order_acquire);
+    if (!current) {
+        std::lock_guard lock(_mlocker);
+        current = _instance.load(std::memory_order_relaxed);
+        if (!current) {
+            instanceHolder() = std::make_unique<GameDataManager>();
+            current = instanceHolder().get();
+            _instance.store(current, std::memory_order_release);
+        }
+    }
+    return *current;
+}
+
+GameDataManager::GameDataManager() = default;
+GameDataManager::~GameDataManager() = default;
+
+// --- level data ---
+
+void GameDataManager::loadGameLevelData() {
+    _gameMapStringList.clear();
+    _gameMapTileDataList.clear();
+    auto load = [](const char* path) {
+        std::optional<std::string> text = engine::Resources::loadText(path);
+        if (!text) {
+            engine::Log::error(std::string("GameDataManager: level resource ") + path + " is missing");
+            return std::string();
+        }
+        return LevelParser::trim(*text);
+    };
+    _gameMapStringList.push_back(load("LevelData/levelsmap"));
+    _gameMapStringList.push_back(load("LevelData/hardlevelmap"));
+    for (const char* path : {"LevelData/tiles", "LevelData/hardtiles"}) {
+        nlohmann::json document = nlohmann::json::parse(load(path), nullptr, false);
+        if (document.is_discarded()) {
+            engine::Log::error(std::string("GameDataManager: level resource ") + path + " is not valid JSON");
+            document = nlohmann::json(); // null: every level of this mode reads as missing
+        }
+        _gameMapTileDataList.push_back(std::move(document));
+    }
+}
+
+std::optional<MapMatrix> GameDataManager::getMapByLevel(int level) const {
+    const auto stage = static_cast<std::int32_t>(Common::gameStage);
+    if (stage < 0 || static_cast<size_t>(stage) >= _gameMapStringList.size()) {
+        engine::Log::error("GameDataManager: no level data for mode " + Common::stageName(Common::gameStage));
+        return std::nullopt;
+    }
+    std::string why;
+    auto matrix = LevelParser::parseMap(_gameMapStringList[static_cast<size_t>(stage)], level, &why);
+    if (!matrix)
+        engine::Log::error("GameDataManager: map of level index " + std::to_string(level) + " in mode " +
+                           Common::stageName(Common::gameStage) + ": " + why);
+    return matrix;
+}
+
+std::optional<std::vector<TileDataItem>> GameDataManager::getTilesByLevel(int level) const {
+    const auto stage = static_cast<std::int32_t>(Common::gameStage);
+    if (stage < 0 || static_cast<size_t>(stage) >= _gameMapTileDataList.size()) {
+        engine::Log::error("GameDataManager: no level data for mode " + Common::stageName(Common::gameStage));
+        return std::nullopt;
+    }
+    std::string why;
+    auto tiles = LevelParser::parseTiles(_gameMapTileDataList[static_cast<size_t>(stage)], level, &why);
+    if (!tiles)
+        engine::Log::error("GameDataManager: pieces of level index " + std::to_string(level) + " in mode " +
+                           Common::stageName(Common::gameStage) + ": " + why);
+    return tiles;
+}
+
+// --- saved progress ---
+
+int GameDataManager::maxOpen() const {
+    const std::string key =
+        Common::gameStage == GameStage::eEasy ? "maxopen" : "maxopen_" + Common::stageName(Common::gameStage);
+    return prefs().getInt(key, 0);
+}
+
+void GameDataManager::setMaxOpen(int value) {
+    const std::string key =
+        Common::gameStage == GameStage::eEasy ? "maxopen" : "maxopen_" + Common::stageName(Common::gameStage);
+    prefs().setInt(key, value);
+}
+
+int GameDataManager::curLevel2() {
+    const int slot = curLevelSlot();
+    if (slot < 0)
+        return 0; // the picture-piece mode has its one level and keeps no current level
+    if (_curLevel[slot] < 0)
+        _curLevel[slot] = prefs().getInt(curLevelKey(slot), 0);
+    return _curLevel[slot];
+}
+
+void GameDataManager::setCurLevel2(int value) {
+    const int slot = curLevelSlot();
+    // The current level never leaves the mode's range through here: a value past the last level
+    // (or below the first) is ignored, as is any value in a mode without a current level.
+    if (slot < 0 || value < 0 || value >= Common::levelCount())
+        return;
+    if (maxOpen() < value)
+        setMaxOpen(value);
+    prefs().setInt(curLevelKey(slot), value);
+    _curLevel[slot] = value;
+}
+
+int GameDataManager::coins() const {
+    return prefs().getInt("coins", 0);
+}
+void GameDataManager::setCoins(int value) {
+    prefs().setInt("coins", value);
+}
+
+int GameDataManager::coinsOneDay() const {
+    return prefs().getInt("coinsOneDay", 1);
+}
+void GameDataManager::setCoinsOneDay(int value) {
+    prefs().setInt("coinsOneDay", value);
+}
+
+int GameDataManager::signDay() const {
+    return prefs().getInt("signday", 0);
+}
+// The seventh sign-in closes the cycle, so 7 is kept as 0.
+void GameDataManager::setSignDay(int value) {
+    prefs().setInt("signday", value == 7 ? 0 : value);
+}
+
+std::string GameDataManager::lastSignedDate() const {
+    return prefs().getString("lastSignedDate", "");
+}
+void GameDataManager::setLastSignedDate(const std::string& value) {
+    prefs().setString("lastSignedDate", value);
+}
+
+bool GameDataManager::soundon() const {
+    return readBool("soundon", true);
+}
+void GameDataManager::setSoundon(bool value) {
+    writeBool("soundon", value);
+}
+
+bool GameDataManager::isGuided() const {
+    return readBool("isGuided", false);
+}
+void GameDataManager::setIsGuided(bool value) {
+    writeBool("isGuided", value);
+}
+
+bool GameDataManager::isEasyOpen() const {
+    return readBool("isEasyOpen", false);
+}
+void GameDataManager::setIsEasyOpen(bool value) {
+    writeBool("isEasyOpen", value);
+}
+
+int GameDataManager::continueChallenge() const {
+    return prefs().getInt("continueChallenge", 0);
+}
+int GameDataManager::saveChallengeLevel() const {
+    return prefs().getInt("saveChallengeLevel", 0);
+}
+std::string GameDataManager::saveChallengeGameStage() const {
+    return prefs().getString("saveChallengeGameStage", "null");
+}
+int GameDataManager::isChallengeSuccess() const {
+    return prefs().getInt("isChallengeSuccess", 0);
+}
+int GameDataManager::deduplication() const {
+    return prefs().getInt("deduplication", 0);
+}
+int GameDataManager::DayId() const {
+    return prefs().getInt("DayId", 0);
+}
+int GameDataManager::isDayMax() const {
+    return prefs().getInt("isDayMax", 0);
+}
+int GameDataManager::NormalId() const {
+    return prefs().getInt("NormalId", 0);
+}
+int GameDataManager::isNormalIdMax() const {
+    return prefs().getInt("isNormalIdMax", 0);
+}
+int GameDataManager::DifficultId() const {
+    return prefs().getInt("DifficultId", 0);
+}
+int GameDataManager::isDifficultIdMax() const {
+    return prefs().getInt("isDifficultIdMax", 0);
+}
+int GameDataManager::isSumlevelMax() const {
+    return prefs().getInt("isSumlevelMax", 0);
+}
+int GameDataManager::PromptId() const {
+    return prefs().getInt("PromptId", 0);
+}
+int GameDataManager::isPromptIdMax() const {
+    return prefs().getInt("isPromptIdMax", 0);
+}
+int GameDataManager::PromptNum() const {
+    return prefs().getInt("PromptNum", 0);
+}
+
+std::vector<bool> GameDataManager::isEasyOpen2() const {
+    return BoolArrayStore::read("isEasyOpen2", false, Common::SUM_LEVEL_ARRAY[0]);
+}
+std::vector<bool> GameDataManager::isHardOpen2() const {
+    return BoolArrayStore::read("isHardOpen2", false, Common::SUM_LEVEL_ARRAY[1]);
+}
+std::vector<bool> GameDataManager::isEasyWin() const {
+    return BoolArrayStore::read("isEasyWin", false, Common::SUM_LEVEL_ARRAY[0]);
+}
+// Sized like the normal mode's list on purpose: saved games carry 90 entries under this key.
+std::vector<bool> GameDataManager::isHardWin() const {
+    return BoolArrayStore::read("isHardWin", false, Common::SUM_LEVEL_ARRAY[0]);
+}

@@ -1,0 +1,108 @@
+// GameDataManager: the one process-wide store of the player's progress and of the loaded level
+// data. Every saved value is a property that reads or writes the preference store directly on
+// each access; only the current level of each mode is cached.
+#pragma once
+
+#include "board/TileDataItem.hpp"
+#include "progress/LevelParser.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class GameDataManager {
+public:
+    // The single store, created on first use under a lock (two simultaneous first requests make
+    // one instance). It lives until the process ends.
+    static GameDataManager& instance();
+
+    // The game reaches the store through instance(). A separate object starts from the creation
+    // values (empty level data, no cached current level), which tests and tools use.
+    GameDataManager();
+    ~GameDataManager();
+    GameDataManager(const GameDataManager&) = delete;
+    GameDataManager& operator=(const GameDataManager&) = delete;
+
+    // --- level data ---
+
+    // Reads "LevelData/levelsmap", "LevelData/hardlevelmap", "LevelData/tiles" and
+    // "LevelData/hardtiles" (in that order), trimmed; the pieces texts are parsed as JSON. A missing
+    // or unparsable resource is logged and leaves its mode without levels. Called once at
+    // start-up; a second call loads afresh.
+    void loadGameLevelData();
+    // A new matrix of `level` of the current mode on every call, or nullopt (logged) when the
+    // level is missing or malformed or the mode has no level data.
+    std::optional<MapMatrix> getMapByLevel(int level) const;
+    // A new list of the pieces of `level` of the current mode in document order, or nullopt
+    // (logged) as above. A level without pieces gives an empty list, not nullopt.
+    std::optional<std::vector<TileDataItem>> getTilesByLevel(int level) const;
+
+    // --- saved progress (keys in the .cpp) ---
+
+    // Highest level index reached in the current mode.
+    int maxOpen() const;
+    void setMaxOpen(int value);
+    // Current level index of the current mode. Setting a value at or beyond the mode's level
+    // count does nothing; otherwise maxOpen is raised to it if lower, then it is stored.
+    int curLevel2();
+    void setCurLevel2(int value);
+    int coins() const;
+    void setCoins(int value);
+    int coinsOneDay() const;
+    void setCoinsOneDay(int value);
+    // Days signed in the current seven-day cycle; 7 is stored as 0.
+    int signDay() const;
+    void setSignDay(int value);
+    std::string lastSignedDate() const; // "yyyyMMdd"
+    void setLastSignedDate(const std::string& value);
+    bool soundon() const;
+    void setSoundon(bool value);
+    bool isGuided() const;
+    void setIsGuided(bool value);
+    bool isEasyOpen() const;
+    void setIsEasyOpen(bool value);
+
+    // Read-only here; the Parts that own them write the keys directly.
+    int continueChallenge() const;
+    int saveChallengeLevel() const;
+    std::string saveChallengeGameStage() const; // "easy", "hard" or "null"
+    int isChallengeSuccess() const;
+    int deduplication() const;
+    int DayId() const;
+    int isDayMax() const;
+    int NormalId() const;
+    int isNormalIdMax() const;
+    int DifficultId() const;
+    int isDifficultIdMax() const;
+    int isSumlevelMax() const;
+    int PromptId() const;
+    int isPromptIdMax() const;
+    int PromptNum() const;
+
+    // Per-level flags, written back whole with BoolArrayStore under the same key.
+    std::vector<bool> isEasyOpen2() const; // "isEasyOpen2", 90 x false
+    std::vector<bool> isHardOpen2() const; // "isHardOpen2", 21 x false
+    std::vector<bool> isEasyWin() const;   // "isEasyWin", 90 x false
+    std::vector<bool> isHardWin() const;   // "isHardWin", 90 x false (90, not 21)
+
+    // --- in-memory flags shared by the screens for one run ---
+
+    bool isStartChallenge = false; // the daily challenge is being played
+    bool isEnglish = true;         // dialogs swap in their English images
+    // Levels left through the settings dialog since the last interstitial on the way to the menu.
+    int showInterstitialAd = 0;
+
+private:
+    static std::atomic<GameDataManager*> _instance;
+    static std::mutex _mlocker;
+
+    std::vector<std::string> _gameMapStringList;
+    std::vector<nlohmann::json> _gameMapTileDataList;
+    // Current level of eEasy and eHard; -1 until read from the store.
+    int _curLevel[2] = {-1, -1};
+};

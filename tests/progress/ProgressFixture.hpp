@@ -1,0 +1,53 @@
+// ProgressFixture: a fresh preference store on a real SQLite file in a temporary folder, the
+// mode back at normal, and an assets folder of the test's own for level files.
+#pragma once
+
+#include "engine/platform/Prefs.hpp"
+#include "engine/resources/Resources.hpp"
+#include "progress/Common.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class ProgressFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "progress-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        engine::Prefs::open((folder / "prefs.db").string());
+        savedRoot = engine::Resources::root();
+        Common::gameStage = GameStage::eEasy;
+    }
+
+    void TearDown() override {
+        engine::Prefs::close();
+        engine::Resources::setRoot(savedRoot);
+        Common::gameStage = GameStage::eEasy;
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    engine::Prefs& prefs() { return engine::Prefs::instance(); }
+
+    // Closes the store and opens the same file again, as a restart of the game would.
+    void reopenStore() {
+        engine::Prefs::close();
+        engine::Prefs::open((folder / "prefs.db").string());
+    }
+
+    // Writes assets/<name> under the test's folder and points the resource loader there.
+    void writeAsset(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = folder / "assets" / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        engine::Resources::setRoot((folder / "assets").string());
+    }
+
+    std::filesystem::path folder;
+    std::string savedRoot;
+};
