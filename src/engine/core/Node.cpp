@@ -277,6 +277,10 @@ Vec2 Node::anchorReference() const {
 }
 
 Vec2 Node::size() const {
+    // With the anchors together the parent's size does not matter; most nodes are like that, and
+    // skipping the walk up keeps per-node matrix work flat.
+    if (anchorMin_ == anchorMax_)
+        return sizeDelta_;
     Rect pr = parentRect();
     return sizeDelta_ + (anchorMax_ - anchorMin_) * Vec2(pr.width, pr.height);
 }
