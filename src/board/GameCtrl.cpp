@@ -293,8 +293,10 @@ void GameCtrl::init(int level) {
     auto* boardImage = playBoard->getComponent<engine::Image>();
     if (genius) {
         if (boardImage) {
-            boardImage->setEnabled(true);
             boardImage->setSprite(engine::Resources::loadSprite("GeniusImages/" + levelNumber(level) + "-2"));
+            // Without its picture the board stays empty: an image with no sprite would draw a
+            // plain block over the cells.
+            boardImage->setEnabled(boardImage->sprite() != nullptr);
             if (boardImage->sprite()) {
                 // The picture is drawn at one pixel per cell unit; it grows with the cells.
                 boardImage->setNativeSize();

@@ -2,6 +2,8 @@
 // slot sizes, the open bookkeeping with its start events, picture levels and malformed levels.
 #include "BoardFixture.hpp"
 
+#include <filesystem>
+
 #include "progress/BoolArrayStore.hpp"
 
 namespace boardtest {
@@ -260,6 +262,21 @@ TEST_F(BoardBuildTest, GeniusLevelShowsItsPictureAndBuildsNoBoardTiles) {
         EXPECT_EQ(tiles[i]->node()->getComponent<engine::Image>()->sprite(), sheet[10 + i]);
     // The board node carries the centring; the cell origin sits 3 units above the grid's centre.
     EXPECT_FLOAT_EQ(board->_playBoardPos.y, 71.f - 35.5f + 3.f);
+}
+
+TEST_F(BoardBuildTest, GeniusLevelWithoutItsBoardPictureLeavesTheBoardImageEmpty) {
+    std::vector<TestLevel> levels(2, rowsLevel(1));
+    levels[1] = rowsLevel(2);
+    useLevels(levels);
+    writePicture(2, 2, 3, 13);
+    std::filesystem::remove(std::filesystem::path(engine::Resources::root()) / "GeniusImages/2-2.svg");
+    engine::Resources::clearCache();
+    startGame();
+    playLevel(GameStage::eEasy, 1);
+    auto* picture = board->playBoard->getComponent<engine::Image>();
+    EXPECT_EQ(picture->sprite(), nullptr);
+    EXPECT_FALSE(picture->enabled());
+    EXPECT_EQ(Common::gState, GameState::ePlaying) << "the pieces still play";
 }
 
 TEST_F(BoardBuildTest, PictureSheetShorterThanThePiecesNeedBuildsNothing) {
