@@ -19,7 +19,7 @@ struct MethodBinding {
     Node* target = nullptr;
     std::string component; // class name; empty: the first component that has the method
     std::string method;
-    std::string argument;  // passed to methods that take one text
+    std::string argument; // passed to methods that take one text
 };
 
 // Each component lists its fields once, in `fields(FieldVisitor&)`:
@@ -49,12 +49,13 @@ public:
     virtual void field(std::string_view name, Node*& value) = 0;
     virtual void field(std::string_view name, std::vector<Node*>& value) = 0;
     // Component references are node references plus a type: the first component of that type.
-    virtual void componentRef(std::string_view name, Component*& value, bool (*matches)(const Component*)) = 0;
+    virtual void componentRef(std::string_view name, Component*& value,
+                              bool (*matches)(const Component*)) = 0;
 
     // Node stays out first: it may be only forward-declared where a component lists its fields.
     template <class T>
-        requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>)
-    void field(std::string_view name, T*& value) {
+    requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T> &&
+             !std::is_same_v<T, Component>) void field(std::string_view name, T*& value) {
         Component* c = value;
         componentRef(name, c, [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
         value = static_cast<T*>(c);
@@ -65,18 +66,41 @@ public:
     virtual void runtime(std::vector<Node*>& value) { (void)value; }
     virtual void runtimeComponent(Component*& value) { (void)value; }
     template <class T>
-        requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T>)
-    void runtime(T*& value) {
+    requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T>) void runtime(T*& value) {
         Component* c = value;
         runtimeComponent(c);
         value = static_cast<T*>(c);
     }
     template <class T>
-        requires(!std::is_same_v<T, Node> && std::is_base_of_v<Component, T>)
-    void runtime(std::vector<T*>& values) {
+    requires(!std::is_same_v<T, Node> &&
+             std::is_base_of_v<Component, T>) void runtime(std::vector<T*>& values) {
         for (auto& v : values)
             runtime(v);
     }
+};
+
+// A visitor that cares about a few kinds of field only: every kind is passed over unless the
+// subclass overrides it (clone remapping, reference resolving and other second walks).
+class PartialFieldVisitor : public FieldVisitor {
+public:
+    using FieldVisitor::field;
+    void field(std::string_view, bool&) override {}
+    void field(std::string_view, int&) override {}
+    void field(std::string_view, float&) override {}
+    void field(std::string_view, std::string&) override {}
+    void field(std::string_view, Vec2&) override {}
+    void field(std::string_view, Vec3&) override {}
+    void field(std::string_view, Color&) override {}
+    void field(std::string_view, SpritePtr&) override {}
+    void field(std::string_view, std::vector<SpritePtr>&) override {}
+    void field(std::string_view, FontPtr&) override {}
+    void field(std::string_view, AudioClipPtr&) override {}
+    void field(std::string_view, MaterialPtr&) override {}
+    void field(std::string_view, std::vector<std::string>&) override {}
+    void field(std::string_view, std::vector<MethodBinding>&) override {}
+    void field(std::string_view, Node*&) override {}
+    void field(std::string_view, std::vector<Node*>&) override {}
+    void componentRef(std::string_view, Component*&, bool (*)(const Component*)) override {}
 };
 
 } // namespace engine

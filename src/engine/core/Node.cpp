@@ -44,7 +44,9 @@ Node* Node::root() {
     return n;
 }
 
-Node* Node::child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+Node* Node::child(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
 
 Node* Node::addChild(std::unique_ptr<Node> child, int index) {
     assert(child && !child->parent_);
@@ -63,7 +65,9 @@ Node* Node::addChild(std::unique_ptr<Node> child, int index) {
     return raw;
 }
 
-Node* Node::createChild(std::string name) { return addChild(std::make_unique<Node>(std::move(name))); }
+Node* Node::createChild(std::string name) {
+    return addChild(std::make_unique<Node>(std::move(name)));
+}
 
 std::unique_ptr<Node> Node::detach() {
     if (!parent_) {
@@ -178,8 +182,12 @@ void Node::setSiblingIndex(int index) {
         Engine::get().markDirty();
 }
 
-void Node::setAsLastSibling() { setSiblingIndex(1 << 30); }
-void Node::setAsFirstSibling() { setSiblingIndex(0); }
+void Node::setAsLastSibling() {
+    setSiblingIndex(1 << 30);
+}
+void Node::setAsFirstSibling() {
+    setSiblingIndex(0);
+}
 
 bool Node::isChildOf(const Node* ancestor) const {
     for (const Node* n = parent_; n; n = n->parent_)
@@ -342,15 +350,25 @@ glm::mat4 Node::localToWorld() const {
     return m;
 }
 
-glm::mat4 Node::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Node::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
-Vec3 Node::transformPoint(Vec3 local) const { return Vec3(localToWorld() * glm::vec4(local, 1.f)); }
+Vec3 Node::transformPoint(Vec3 local) const {
+    return Vec3(localToWorld() * glm::vec4(local, 1.f));
+}
 
-Vec3 Node::inverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * glm::vec4(world, 1.f)); }
+Vec3 Node::inverseTransformPoint(Vec3 world) const {
+    return Vec3(worldToLocal() * glm::vec4(world, 1.f));
+}
 
-Vec3 Node::position() const { return parent_ ? parent_->transformPoint(localPosition()) : localPosition(); }
+Vec3 Node::position() const {
+    return parent_ ? parent_->transformPoint(localPosition()) : localPosition();
+}
 
-void Node::setPosition(Vec3 world) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world); }
+void Node::setPosition(Vec3 world) {
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
+}
 
 Vec3 Node::eulerAngles() const {
     Vec3 e = euler_;
@@ -393,23 +411,11 @@ std::unique_ptr<Node> copyNodes(const Node& src, NodeMap& nodes, ComponentMap& c
 
 // Points node and component references that lie inside the original subtree at their copies;
 // references to anything outside stay as they are.
-class Remapper : public FieldVisitor {
+class Remapper : public PartialFieldVisitor {
 public:
     Remapper(const NodeMap& n, const ComponentMap& c) : nodes_(n), comps_(c) {}
+    using PartialFieldVisitor::field;
 
-    void field(std::string_view, bool&) override {}
-    void field(std::string_view, int&) override {}
-    void field(std::string_view, float&) override {}
-    void field(std::string_view, std::string&) override {}
-    void field(std::string_view, Vec2&) override {}
-    void field(std::string_view, Vec3&) override {}
-    void field(std::string_view, Color&) override {}
-    void field(std::string_view, SpritePtr&) override {}
-    void field(std::string_view, std::vector<SpritePtr>&) override {}
-    void field(std::string_view, FontPtr&) override {}
-    void field(std::string_view, AudioClipPtr&) override {}
-    void field(std::string_view, MaterialPtr&) override {}
-    void field(std::string_view, std::vector<std::string>&) override {}
     void field(std::string_view, std::vector<MethodBinding>& v) override {
         for (auto& b : v)
             runtime(b.target);
@@ -439,7 +445,9 @@ private:
 
 } // namespace
 
-void Node::setActiveInternal(bool active) { active_ = active; }
+void Node::setActiveInternal(bool active) {
+    active_ = active;
+}
 
 void Node::copyTransformFrom(const Node& src) {
     euler_ = src.euler_;
@@ -452,7 +460,9 @@ void Node::copyTransformFrom(const Node& src) {
     z_ = src.z_;
 }
 
-void Node::pushComponentInternal(std::unique_ptr<Component> c) { components_.push_back(std::move(c)); }
+void Node::pushComponentInternal(std::unique_ptr<Component> c) {
+    components_.push_back(std::move(c));
+}
 
 void Node::pushChildInternal(std::unique_ptr<Node> child) {
     child->parent_ = this;
@@ -505,6 +515,8 @@ void Node::destroyNow() {
     // `self` (and with it this node) goes here; a node nobody owned is left to its owner.
 }
 
-void Node::setWorldInternal(World* world) { world_ = world; }
+void Node::setWorldInternal(World* world) {
+    world_ = world;
+}
 
 } // namespace engine

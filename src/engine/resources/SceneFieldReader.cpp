@@ -324,10 +324,11 @@ std::string SceneFieldReader::read(Component& component, const json& entry, bool
 namespace {
 
 // Reads text fields back after the values were set, and compares them with the file.
-class TextReadback : public FieldVisitor {
+class TextReadback : public PartialFieldVisitor {
 public:
     TextReadback(const json& entry, bool classKey) : entry_(entry), classKey_(classKey) {}
     std::string error;
+    using PartialFieldVisitor::field;
 
     void field(std::string_view name, std::string& value) override {
         if (!error.empty() || SceneFieldReader::isReservedKey(name, classKey_) || !entry_.contains(name))
@@ -337,22 +338,6 @@ public:
             error = "field '" + std::string(name) + "': \"" + j.get<std::string>() +
                     "\" is not one of the values it takes (it kept \"" + value + "\")";
     }
-    void field(std::string_view, bool&) override {}
-    void field(std::string_view, int&) override {}
-    void field(std::string_view, float&) override {}
-    void field(std::string_view, Vec2&) override {}
-    void field(std::string_view, Vec3&) override {}
-    void field(std::string_view, Color&) override {}
-    void field(std::string_view, SpritePtr&) override {}
-    void field(std::string_view, std::vector<SpritePtr>&) override {}
-    void field(std::string_view, FontPtr&) override {}
-    void field(std::string_view, AudioClipPtr&) override {}
-    void field(std::string_view, MaterialPtr&) override {}
-    void field(std::string_view, std::vector<std::string>&) override {}
-    void field(std::string_view, std::vector<MethodBinding>&) override {}
-    void field(std::string_view, Node*&) override {}
-    void field(std::string_view, std::vector<Node*>&) override {}
-    void componentRef(std::string_view, Component*&, bool (*)(const Component*)) override {}
 
 private:
     const json& entry_;

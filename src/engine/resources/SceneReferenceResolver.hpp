@@ -19,7 +19,7 @@ class Node;
 // `findPath` (a path whose first name is a top node of the file). A reference to a template
 // ({"template": "prefabs/X"}) is the template's tree in the resource cache. A method binding must
 // name a method that its target (or the named component on it) has.
-class SceneReferenceResolver : public FieldVisitor {
+class SceneReferenceResolver : public PartialFieldVisitor {
 public:
     using FindPath = std::function<Node*(std::string_view path)>;
 
@@ -32,19 +32,8 @@ public:
 
     const std::string& error() const { return error_; }
 
-    void field(std::string_view, bool&) override {}
-    void field(std::string_view, int&) override {}
-    void field(std::string_view, float&) override {}
-    void field(std::string_view, std::string&) override {}
-    void field(std::string_view, Vec2&) override {}
-    void field(std::string_view, Vec3&) override {}
-    void field(std::string_view, Color&) override {}
-    void field(std::string_view, SpritePtr&) override {}
-    void field(std::string_view, std::vector<SpritePtr>&) override {}
-    void field(std::string_view, FontPtr&) override {}
-    void field(std::string_view, AudioClipPtr&) override {}
-    void field(std::string_view, MaterialPtr&) override {}
-    void field(std::string_view, std::vector<std::string>&) override {}
+    using PartialFieldVisitor::field;
+
     void field(std::string_view name, std::vector<MethodBinding>& value) override;
     void field(std::string_view name, Node*& value) override;
     void field(std::string_view name, std::vector<Node*>& value) override;
