@@ -75,9 +75,10 @@ std::string Clock::systemLanguage() {
         const char* code;
         const char* name;
     };
-    static const Pair names[] = {{"en", "English"},  {"zh", "Chinese"}, {"de", "German"},  {"fr", "French"},
-                                 {"es", "Spanish"},  {"it", "Italian"}, {"ja", "Japanese"}, {"ko", "Korean"},
-                                 {"pt", "Portuguese"}, {"ru", "Russian"}, {"nl", "Dutch"},  {"tr", "Turkish"}};
+    static const Pair names[] = {{"en", "English"},  {"zh", "Chinese"}, {"de", "German"},
+                                 {"fr", "French"},   {"es", "Spanish"}, {"it", "Italian"},
+                                 {"ja", "Japanese"}, {"ko", "Korean"},  {"pt", "Portuguese"},
+                                 {"ru", "Russian"},  {"nl", "Dutch"},   {"tr", "Turkish"}};
     for (auto& p : names)
         if (code == p.code)
             return p.name;

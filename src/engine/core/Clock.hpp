@@ -9,7 +9,7 @@ namespace engine {
 struct LocalDateTime {
     int year = 1970, month = 1, day = 1; // month 1-12, day 1-31
     int hour = 0, minute = 0, second = 0;
-    int dayOfWeek = 4;                   // 0 Sunday .. 6 Saturday
+    int dayOfWeek = 4; // 0 Sunday .. 6 Saturday
 
     // "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss"
     std::string dateText() const;

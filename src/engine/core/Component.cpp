@@ -39,7 +39,9 @@ void Component::setEnabled(bool enabled) {
         Engine::get().markDirty();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_ && node_->activeInHierarchy();
+}
 
 bool Component::call(std::string_view method, const std::string& argument) {
     const MethodTable::Entry* e = methods().find(method);
@@ -56,9 +58,13 @@ void Component::invoke(std::string_view method, float seconds) {
     Engine::get().scheduler().invoke(this, method, seconds);
 }
 
-void Component::cancelInvoke() { Engine::get().scheduler().cancelInvokes(this); }
+void Component::cancelInvoke() {
+    Engine::get().scheduler().cancelInvokes(this);
+}
 
-void Component::cancelInvoke(std::string_view method) { Engine::get().scheduler().cancelInvoke(this, method); }
+void Component::cancelInvoke(std::string_view method) {
+    Engine::get().scheduler().cancelInvoke(this, method);
+}
 
 bool Component::isInvoking(std::string_view method) const {
     return Engine::get().scheduler().isInvoking(this, method);
@@ -72,6 +78,8 @@ void Component::startCoroutine(Routine routine) {
     Engine::get().scheduler().start(this, std::move(routine));
 }
 
-void Component::stopAllCoroutines() { Engine::get().scheduler().stopRoutines(this); }
+void Component::stopAllCoroutines() {
+    Engine::get().scheduler().stopRoutines(this);
+}
 
 } // namespace engine

@@ -42,9 +42,13 @@ Engine& Engine::get() {
     return *gCurrent;
 }
 
-bool Engine::exists() { return gCurrent != nullptr; }
+bool Engine::exists() {
+    return gCurrent != nullptr;
+}
 
-double Engine::realtime() const { return steadySeconds() - startReal_; }
+double Engine::realtime() const {
+    return steadySeconds() - startReal_;
+}
 
 void Engine::setScreenSize(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0) {
@@ -122,16 +126,34 @@ void Engine::run() {
 
 // --- static accessors ---
 
-float Time::deltaTime() { return Engine::get().deltaTime(); }
-double Time::time() { return Engine::get().time(); }
-long Time::frameCount() { return Engine::get().frameCount(); }
-double Time::realtime() { return Engine::get().realtime(); }
+float Time::deltaTime() {
+    return Engine::get().deltaTime();
+}
+double Time::time() {
+    return Engine::get().time();
+}
+long Time::frameCount() {
+    return Engine::get().frameCount();
+}
+double Time::realtime() {
+    return Engine::get().realtime();
+}
 
-bool Input::pointerDown() { return Engine::get().input().down; }
-bool Input::pointerHeld() { return Engine::get().input().held; }
-bool Input::pointerUp() { return Engine::get().input().up; }
-Vec2 Input::pointerPosition() { return Engine::get().input().position; }
-bool Input::backPressed() { return Engine::get().input().back; }
+bool Input::pointerDown() {
+    return Engine::get().input().down;
+}
+bool Input::pointerHeld() {
+    return Engine::get().input().held;
+}
+bool Input::pointerUp() {
+    return Engine::get().input().up;
+}
+Vec2 Input::pointerPosition() {
+    return Engine::get().input().position;
+}
+bool Input::backPressed() {
+    return Engine::get().input().back;
+}
 
 void Input::beginFrame() {
     down = up = back = false;
@@ -165,10 +187,18 @@ void Input::beginFrame() {
     }
 }
 
-int Screen::width() { return Engine::get().screenWidth(); }
-int Screen::height() { return Engine::get().screenHeight(); }
-float Screen::scaleFactor() { return static_cast<float>(width()) / kDesignWidth; }
-Vec2 Screen::canvasSize() { return {kDesignWidth, kDesignWidth * static_cast<float>(height()) / width()}; }
+int Screen::width() {
+    return Engine::get().screenWidth();
+}
+int Screen::height() {
+    return Engine::get().screenHeight();
+}
+float Screen::scaleFactor() {
+    return static_cast<float>(width()) / kDesignWidth;
+}
+Vec2 Screen::canvasSize() {
+    return {kDesignWidth, kDesignWidth * static_cast<float>(height()) / width()};
+}
 
 Vec2 Camera::worldToScreen(Vec3 world) {
     float k = Screen::scaleFactor();

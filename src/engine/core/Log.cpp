@@ -38,8 +38,12 @@ void Log::write(LogLevel level, std::string_view text) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
 }
 
-void Log::setPrintLevel(LogLevel level) { gPrintLevel = level; }
-void Log::setPrinting(bool on) { gPrinting = on; }
+void Log::setPrintLevel(LogLevel level) {
+    gPrintLevel = level;
+}
+void Log::setPrinting(bool on) {
+    gPrinting = on;
+}
 
 Log::Capture::Capture() {
     std::lock_guard lock(gMutex);
@@ -56,7 +60,9 @@ std::vector<Log::Line> Log::Capture::lines() const {
     return lines_;
 }
 
-bool Log::Capture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+bool Log::Capture::contains(std::string_view fragment) const {
+    return count(fragment) > 0;
+}
 
 size_t Log::Capture::count(std::string_view fragment) const {
     std::lock_guard lock(mutex_);

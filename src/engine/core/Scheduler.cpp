@@ -13,12 +13,14 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 }
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 void Scheduler::invoke(Component* owner, std::string_view method, float seconds) {
     double now = Engine::exists() ? Engine::get().time() : 0.0;
-    invokes_.push_back({owner, Weak<Component>(owner), std::string(method), now + std::max(0.f, seconds),
-                        ++invokeSeq_});
+    invokes_.push_back(
+        {owner, Weak<Component>(owner), std::string(method), now + std::max(0.f, seconds), ++invokeSeq_});
 }
 
 void Scheduler::cancelInvokes(const Component* owner) {
@@ -43,7 +45,8 @@ void Scheduler::runInvokes(double now) {
             due.emplace_back(i.due, i.seq);
     std::sort(due.begin(), due.end());
     for (auto& [when, seq] : due) {
-        auto it = std::find_if(invokes_.begin(), invokes_.end(), [seq = seq](auto& i) { return i.seq == seq; });
+        auto it =
+            std::find_if(invokes_.begin(), invokes_.end(), [seq = seq](auto& i) { return i.seq == seq; });
         if (it == invokes_.end())
             continue; // cancelled by an earlier call
         Invoke call = std::move(*it);
@@ -71,7 +74,8 @@ void Scheduler::stopRoutines(const Component* owner) {
 }
 
 size_t Scheduler::routineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.dead; }));
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.dead; }));
 }
 
 void Scheduler::resume(Running& r, double now) {

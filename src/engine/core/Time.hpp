@@ -5,10 +5,10 @@ namespace engine {
 
 class Time {
 public:
-    static float deltaTime();   // seconds since the previous frame
-    static double time();       // game time in seconds at the start of this frame
-    static long frameCount();   // frames started so far
-    static double realtime();   // seconds since the engine started, unaffected by stepping
+    static float deltaTime(); // seconds since the previous frame
+    static double time();     // game time in seconds at the start of this frame
+    static long frameCount(); // frames started so far
+    static double realtime(); // seconds since the engine started, unaffected by stepping
 };
 
 } // namespace engine

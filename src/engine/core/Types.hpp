@@ -35,7 +35,9 @@ struct Rect {
 // tells whether the object is still there.
 using LifeToken = std::shared_ptr<const char>;
 
-inline LifeToken makeLifeToken() { return std::make_shared<const char>('\0'); }
+inline LifeToken makeLifeToken() {
+    return std::make_shared<const char>('\0');
+}
 
 template <class T> class Weak {
 public:

@@ -29,11 +29,15 @@ void collectAll(Node* node, std::vector<Weak<Component>>& out) {
         collectAll(child.get(), out);
 }
 
-Scheduler* scheduler() { return Engine::exists() ? &Engine::get().scheduler() : nullptr; }
+Scheduler* scheduler() {
+    return Engine::exists() ? &Engine::get().scheduler() : nullptr;
+}
 
 } // namespace
 
-World::~World() { clear(); }
+World::~World() {
+    clear();
+}
 
 Node* World::addRoot(std::unique_ptr<Node> node, int index) {
     Node* raw = node.get();
@@ -53,7 +57,9 @@ void World::addRootQuiet(std::unique_ptr<Node> node) {
     roots_.push_back(std::move(node));
 }
 
-Node* World::createRoot(std::string_view name) { return addRoot(std::make_unique<Node>(std::string(name))); }
+Node* World::createRoot(std::string_view name) {
+    return addRoot(std::make_unique<Node>(std::string(name)));
+}
 
 Node* World::findRoot(std::string_view name) const {
     for (auto& r : roots_)
@@ -230,7 +236,9 @@ void World::componentEnabledChanged(Component* c) {
         disableComponent(c);
 }
 
-void World::queueDestroy(Node* node) { pendingDestroy_.emplace_back(node); }
+void World::queueDestroy(Node* node) {
+    pendingDestroy_.emplace_back(node);
+}
 
 void World::destroying(Node* node) {
     std::vector<Weak<Component>> list;

@@ -48,8 +48,8 @@ public:
     void flushDestroys();
 
     // --- lifecycle bookkeeping called by Node and Component ---
-    void nodeEntered(Node* node);            // joined the world (maybe active)
-    void nodeLeaving(Node* node);            // about to leave the world
+    void nodeEntered(Node* node); // joined the world (maybe active)
+    void nodeLeaving(Node* node); // about to leave the world
     void activeChanged(Node* node, bool nowActive);
     void componentEnabledChanged(Component* component);
     void componentAdded(Component* component);

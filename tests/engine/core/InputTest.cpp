@@ -1,7 +1,7 @@
 // Pointer state per frame, the shared random source, the clock and the log.
+#include "engine/core/Input.hpp"
 #include "engine/backend/headless/TestDriver.hpp"
 #include "engine/core/Clock.hpp"
-#include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 

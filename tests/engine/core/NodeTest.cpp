@@ -1,7 +1,7 @@
 // The node tree: paths, order, transforms, layout rectangles and cloning.
+#include "engine/core/Node.hpp"
 #include "engine/backend/headless/TestDriver.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // TestDriver: a headless engine driven frame by frame.
 #include "engine/backend/headless/TestDriver.hpp"
 
+#include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/platform/HostService.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/UiLayout.hpp"
-#include "engine/core/Node.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +35,18 @@ void TestDriver::setScreenSize(int widthPixels, int heightPixels) {
     engine_->setScreenSize(widthPixels, heightPixels);
 }
 
-void TestDriver::press(Vec2 screen) { backend_->queue({Input::EventKind::PointerDown, screen}); }
-void TestDriver::move(Vec2 screen) { backend_->queue({Input::EventKind::PointerMove, screen}); }
-void TestDriver::release(Vec2 screen) { backend_->queue({Input::EventKind::PointerUp, screen}); }
-void TestDriver::back() { backend_->queue({Input::EventKind::Back, {}}); }
+void TestDriver::press(Vec2 screen) {
+    backend_->queue({Input::EventKind::PointerDown, screen});
+}
+void TestDriver::move(Vec2 screen) {
+    backend_->queue({Input::EventKind::PointerMove, screen});
+}
+void TestDriver::release(Vec2 screen) {
+    backend_->queue({Input::EventKind::PointerUp, screen});
+}
+void TestDriver::back() {
+    backend_->queue({Input::EventKind::Back, {}});
+}
 
 void TestDriver::step(int frames) {
     for (int i = 0; i < frames; ++i)
@@ -69,7 +77,9 @@ void TestDriver::drag(Vec2 from, Vec2 to, int frames) {
     step();
 }
 
-Node* TestDriver::find(std::string_view path) const { return engine_->world().find(path); }
+Node* TestDriver::find(std::string_view path) const {
+    return engine_->world().find(path);
+}
 
 Rect TestDriver::screenRect(const Node* node) const {
     Vec3 corners[4];
@@ -83,8 +93,12 @@ Rect TestDriver::screenRect(const Node* node) const {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-Vec2 TestDriver::screenPosition(const Node* node) const { return Camera::worldToScreen(node->position()); }
+Vec2 TestDriver::screenPosition(const Node* node) const {
+    return Camera::worldToScreen(node->position());
+}
 
-Vec2 TestDriver::screenCenter(const Node* node) const { return screenRect(node).center(); }
+Vec2 TestDriver::screenCenter(const Node* node) const {
+    return screenRect(node).center();
+}
 
 } // namespace engine
