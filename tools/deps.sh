@@ -10,7 +10,7 @@ packages=(
     fonts-quicksand
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth python3)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth openssl)
 fi
 
 missing=()
