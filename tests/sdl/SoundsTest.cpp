@@ -35,14 +35,14 @@ struct Sound {
 // Decoded by SDL, as the game's mixer decodes it.
 Sound decode(const std::string& path) {
     Sound s;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audio;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length))
+    if (!SDL_LoadWAV(path.c_str(), &audio, &buffer, &length))
         return s;
-    s.rate = spec.freq;
-    s.channels = spec.channels;
-    if (spec.format == AUDIO_S16LSB)
+    s.rate = audio.freq;
+    s.channels = audio.channels;
+    if (audio.format == AUDIO_S16LSB)
         for (Uint32 i = 0; i + 1 < length; i += 2)
             s.samples.push_back(static_cast<float>(static_cast<Sint16>(buffer[i] | (buffer[i + 1] << 8))) /
                                 32768.f);
