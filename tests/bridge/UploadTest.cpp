@@ -123,6 +123,8 @@ TEST_F(UploadTest, UploadQueryHasSixKeysInOrderWithEncodedValues) {
          "gameKey=Merrowquint_IOS"},
         {"separators inside values", "a&b=c", "x?y#z", "name+plus", R"({"ip":"10.0.0.7"})",
          "event_type=1&idfa=a%26b%3Dc&ip=10.0.0.7&ua=x%3Fy%23z&model=name%2Bplus&gameKey=Merrowquint_IOS"},
+        {"a tilde is encoded as well", "", "a~b", "", R"({"ip":"10.0.0.7"})",
+         "event_type=1&idfa=&ip=10.0.0.7&ua=a%7Eb&model=&gameKey=Merrowquint_IOS"},
         {"answer without ip", "id", "ua", "dev", R"({"city":"Lyon","err":""})",
          "event_type=1&idfa=id&ip=&ua=ua&model=dev&gameKey=Merrowquint_IOS"},
         {"err set beside ip is not looked at", "", "", "", R"({"ip":"10.0.0.7","err":"quota exceeded"})",

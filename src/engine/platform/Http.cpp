@@ -213,8 +213,10 @@ std::string Http::encode(const std::string& text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
+        // '~' is encoded too: the game's upload peer expects only letters, digits, '-', '.' and
+        // '_' unchanged, and every server decodes %7E the same.
         bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '_' || c == '~';
+                          c == '-' || c == '.' || c == '_';
         if (unreserved) {
             out += static_cast<char>(c);
         } else {

@@ -60,8 +60,8 @@ private:
 
 class Http {
 public:
-    // Percent-encodes a text for a URL query or a form (RFC 3986 unreserved characters kept,
-    // everything else as %XX of its UTF-8 bytes, a space as %20).
+    // Percent-encodes a text for a URL query or a form: letters, digits, '-', '.' and '_' kept,
+    // everything else (also '~') as %XX of its UTF-8 bytes, a space as %20.
     static std::string encode(const std::string& text);
     // Builds "a=1&b=x%20y" from pairs, each name and value encoded.
     static std::string form(const std::vector<std::pair<std::string, std::string>>& fields);

@@ -56,7 +56,7 @@ TEST(HttpEncode, KeepsUnreservedCharactersAndEscapesTheRest) {
     };
     const Case cases[] = {
         {"", ""},
-        {"AZaz09-._~", "AZaz09-._~"},
+        {"AZaz09-._~", "AZaz09-._%7E"},
         {"10.0.0.7", "10.0.0.7"},
         {"a b", "a%20b"},
         {"Mozilla/5.0 (Linux; Android 13)", "Mozilla%2F5.0%20%28Linux%3B%20Android%2013%29"},
