@@ -42,6 +42,8 @@ void AudioManager::fields(engine::FieldVisitor& v) {
 
 engine::AudioSource* AudioManager::addPlayer() {
     auto* player = node()->addComponent<engine::AudioSource>();
+    // Every sound goes through the switch-checking calls below; a player that started by itself
+    // when its node came back on would play with the sound switched off.
     player->playOnAwake = false;
     return player;
 }
