@@ -591,7 +591,9 @@ void GameCtrl::onTouchEnded() {
         putTilesGroupToMap(group, rc, false);
         _touchedTileGroup = nullptr;
         setTrayScrolling(true);
-        if (Common::gameStage == GameStage::eEasy && !GameDataManager::instance().isGuided())
+        // Only a drop of the guide itself is a step: drops in a normal-mode daily challenge,
+        // which a new player may play before the first level, must not use the steps up.
+        if (isGuideMode())
             ++guideIndex;
         checkToShowGuide();
     } else {

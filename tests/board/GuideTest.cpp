@@ -139,6 +139,32 @@ TEST_F(GuideTest, ExpertModeAndTheDailyChallengeNeverStartIt) {
     EXPECT_TRUE(lift(2));
 }
 
+TEST_F(GuideTest, DropsInTheDailyChallengeLeaveTheGuideAtItsFirstStep) {
+    // A new player may open the daily challenge before the first level; a normal-mode challenge
+    // must not use up the guide's steps.
+    useLevels({rowsLevel(3)});
+    startGame();
+    engine::Prefs::instance().setInt("continueChallenge", 1);
+    engine::Prefs::instance().setString("saveChallengeGameStage", "easy");
+    engine::Prefs::instance().setInt("saveChallengeLevel", 0);
+    GameDataManager::instance().isStartChallenge = true;
+    gm->showGameView();
+    driver->step(2);
+    ASSERT_EQ(Common::gameStage, GameStage::eEasy);
+    ASSERT_TRUE(solve(0));
+    ASSERT_TRUE(solve(1));
+    EXPECT_EQ(board->guideIndex, 0);
+
+    GameDataManager::instance().isStartChallenge = false;
+    playLevel(GameStage::eEasy, 0);
+    ASSERT_TRUE(driver->stepUntil([&] { return guideView() && guideView()->activeSelf(); }, 10));
+    EXPECT_FALSE(GameDataManager::instance().isGuided());
+    Vec2 start = screenOf(slot(0));
+    EXPECT_NEAR(screenOf(board->handTF).x, start.x, 1.f);
+    ASSERT_TRUE(solve(0));
+    EXPECT_EQ(board->guideIndex, 1);
+}
+
 TEST_F(GuideTest, HintDuringTheGuideTakesTheGuidesStep) {
     play();
     GameDataManager::instance().setCoins(100);
