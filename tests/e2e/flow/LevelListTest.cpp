@@ -144,6 +144,33 @@ TEST_F(LevelListTest, TheExpertTabMakesItsItemsOnceAndTheNormalTabReusesItsOwn) 
     EXPECT_EQ(scroll->content(), easy);
 }
 
+TEST_F(LevelListTest, AnExpertSkipReportsItsLevelAndOpensItInTheExpertList) {
+    startAtMenu();
+    tap("Canvas/MainMenu/BtnExpert");
+    driver->step(2);
+    ASSERT_NE(item("HardContent", 5), nullptr);
+    EXPECT_EQ(item("HardContent", 5)->state(), LevelItemCtrl::kNotOpened);
+
+    const size_t before = events().size();
+    tap(item("HardContent", 5)->node());
+    driver->step(); // the host's answer arrives
+    const std::vector<Event> after = eventsSince(before);
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[0], (Event{"video", "Hard_skip_lvl_5_start", "1"}));
+    EXPECT_EQ(after[1], (Event{"video", "Hard_skip_lvl_5_success", "2"}));
+    EXPECT_EQ(after[2], (Event{"normal", "Hard_startgame_lvl_5_deduplication", "0"}));
+
+    auto& gdm = GameDataManager::instance();
+    EXPECT_EQ(Common::gameStage, GameStage::eHard);
+    const std::vector<bool> opened = BoolArrayStore::read("isHardOpen2");
+    ASSERT_GE(opened.size(), 5u);
+    EXPECT_TRUE(opened[4]);
+    EXPECT_FALSE(gdm.isEasyOpen2().at(4)) << "the normal list is left alone";
+    EXPECT_EQ(gdm.curLevel2(), 4);
+    EXPECT_EQ(gdm.maxOpen(), 20);
+    EXPECT_EQ(textOf("Canvas/TopView/GameIcon/LevelShow"), "Level 5");
+}
+
 TEST_F(LevelListTest, ExpertFromTheMenuShowsTheExpertTab) {
     startAtMenu();
     tap("Canvas/MainMenu/BtnExpert");
