@@ -157,7 +157,9 @@ void SceneFieldReader::field(std::string_view name, std::vector<SpritePtr>& valu
     value = std::move(out);
 }
 
-void SceneFieldReader::field(std::string_view name, FontPtr& value) {
+// Fonts and clips: a resource path or null, loaded through the store.
+template <class Handle, class Load>
+void SceneFieldReader::pathHandle(std::string_view name, Handle& value, const char* expected, Load load) {
     auto* j = take(name);
     if (!j)
         return;
@@ -166,29 +168,24 @@ void SceneFieldReader::field(std::string_view name, FontPtr& value) {
         return;
     }
     if (!j->is_string())
-        return fail(name, "expected a font path or null, got " + jv::describe(*j));
+        return fail(name, std::string("expected a ") + expected + " path or null, got " + jv::describe(*j));
     std::string why;
-    FontPtr f = ResourceStore::instance().font(j->get<std::string>(), false, &why);
-    if (!f)
+    Handle h = load(j->get<std::string>(), &why);
+    if (!h)
         return fail(name, why);
-    value = std::move(f);
+    value = std::move(h);
+}
+
+void SceneFieldReader::field(std::string_view name, FontPtr& value) {
+    pathHandle(name, value, "font", [](const std::string& path, std::string* why) {
+        return ResourceStore::instance().font(path, false, why);
+    });
 }
 
 void SceneFieldReader::field(std::string_view name, AudioClipPtr& value) {
-    auto* j = take(name);
-    if (!j)
-        return;
-    if (j->is_null()) {
-        value = nullptr;
-        return;
-    }
-    if (!j->is_string())
-        return fail(name, "expected a sound clip path or null, got " + jv::describe(*j));
-    std::string why;
-    AudioClipPtr c = ResourceStore::instance().clip(j->get<std::string>(), false, &why);
-    if (!c)
-        return fail(name, why);
-    value = std::move(c);
+    pathHandle(name, value, "sound clip", [](const std::string& path, std::string* why) {
+        return ResourceStore::instance().clip(path, false, why);
+    });
 }
 
 void SceneFieldReader::field(std::string_view name, MaterialPtr& value) {

@@ -66,6 +66,8 @@ private:
     // The field's value in the object, or null when it is absent (or an error is already kept).
     const nlohmann::json* take(std::string_view name);
     void fail(std::string_view name, const std::string& what);
+    template <class Handle, class Load>
+    void pathHandle(std::string_view name, Handle& value, const char* expected, Load load);
 
     const nlohmann::json& entry_;
     bool classKey_;
