@@ -26,6 +26,7 @@
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
 #include "screens/RegisterScreensComponents.hpp"
+#include "support/RecordedEvents.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -374,25 +375,8 @@ protected:
     void tap(Node* n) { driver->tap(driver->screenCenter(n)); }
 
     // The analytics events the host received, in order.
-    struct Event {
-        std::string name, location, type;
-        bool operator==(const Event&) const = default;
-    };
-    std::vector<Event> events() const {
-        std::vector<Event> out;
-        for (auto& call : host->callsOf("postMessage")) {
-            if (call.args.size() < 2)
-                continue;
-            auto* name = std::get_if<std::string>(&call.args[0]);
-            auto* payload = std::get_if<std::string>(&call.args[1]);
-            if (!name || !payload)
-                continue;
-            auto j = nlohmann::json::parse(*payload, nullptr, false);
-            if (j.is_object())
-                out.push_back({*name, j.value("page_location", ""), j.value("type", "")});
-        }
-        return out;
-    }
+    using Event = testsupport::RecordedEvent;
+    std::vector<Event> events() const { return testsupport::recordedEvents(*host); }
     size_t countEvent(const std::string& location) const {
         size_t n = 0;
         for (auto& e : events())

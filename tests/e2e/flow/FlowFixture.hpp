@@ -32,6 +32,7 @@
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
 #include "screens/RegisterScreensComponents.hpp"
+#include "support/RecordedEvents.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -74,15 +75,7 @@ public:
     }
 };
 
-// One analytics event as the host received it.
-struct Event {
-    std::string name, location, type;
-    bool operator==(const Event&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{" << e.name << ", " << e.location << ", " << e.type << "}";
-}
+using Event = testsupport::RecordedEvent;
 
 class FlowFixture : public ::testing::Test {
 protected:
@@ -353,21 +346,7 @@ protected:
 
     // --- what the host saw ---
 
-    std::vector<Event> events() const {
-        std::vector<Event> out;
-        for (auto& call : host->callsOf("postMessage")) {
-            if (call.args.size() < 2)
-                continue;
-            auto* name = std::get_if<std::string>(&call.args[0]);
-            auto* payload = std::get_if<std::string>(&call.args[1]);
-            if (!name || !payload)
-                continue;
-            auto j = nlohmann::json::parse(*payload, nullptr, false);
-            if (j.is_object())
-                out.push_back({*name, j.value("page_location", ""), j.value("type", "")});
-        }
-        return out;
-    }
+    std::vector<Event> events() const { return testsupport::recordedEvents(*host); }
     // The events after the first `skip` ones.
     std::vector<Event> eventsSince(size_t skip) const {
         auto all = events();
