@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>

@@ -2,10 +2,11 @@
 // appended to a SQLite table and to a JSON-lines file beside it, each record with its time.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <fstream>
 #include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 class AnalyticsSink {
 public:

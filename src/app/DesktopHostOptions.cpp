@@ -3,16 +3,21 @@
 
 #include "engine/core/Log.hpp"
 
-#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
 bool parseSeconds(std::string_view text, float& out) {
-    float value = 0.f;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.f ||
-        value > 600.f)
+    // strtof rather than from_chars: the browser build's C++ library reads no floats with it.
+    const std::string copy(text);
+    char* end = nullptr;
+    const float value = copy.empty() || std::isspace(static_cast<unsigned char>(copy[0]))
+                            ? NAN
+                            : std::strtof(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0.f || value > 600.f)
         return false;
     out = value;
     return true;

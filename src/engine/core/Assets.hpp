@@ -23,6 +23,9 @@ struct Texture {
     std::vector<std::uint8_t> pixels; // rows from the top, tightly packed
     std::string svgSource;            // non-empty for vector images
     std::uint64_t version = 0;        // bumped whenever pixels change, so caches can refresh
+    // An image the platform decoded and keeps itself (the browser's), 0 for none: `pixels` is
+    // then empty and the renderer draws the platform's copy.
+    int platformImage = 0;
 
     int bytesPerPixel() const { return format == Format::RGBA32 ? 4 : 3; }
     bool isVector() const { return !svgSource.empty(); }

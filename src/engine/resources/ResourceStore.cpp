@@ -8,11 +8,16 @@
 #include "engine/resources/SceneLoader.hpp"
 #include "engine/resources/SheetLayout.hpp"
 
-#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#ifndef __EMSCRIPTEN__
+#include <SDL.h>
+#endif
 
 namespace engine {
 
@@ -24,6 +29,10 @@ namespace fs = std::filesystem;
 // or in one of the folders above it (a build folder sits inside the source tree), else "assets"
 // relative to the working folder.
 std::string defaultRoot() {
+#ifdef __EMSCRIPTEN__
+    // The page unpacks the assets there before the program starts.
+    return "/assets";
+#else
     if (const char* env = std::getenv("GAME_ASSETS"); env && *env)
         return env;
     if (char* base = SDL_GetBasePath()) {
@@ -40,6 +49,7 @@ std::string defaultRoot() {
         }
     }
     return "assets";
+#endif
 }
 
 void setWhy(std::string* why, const std::string& text) {
@@ -141,6 +151,12 @@ std::optional<std::string> ResourceStore::readFile(std::string_view path, std::s
     if (!fileExists(path, extension))
         return std::nullopt;
     std::string full = fullPath(path, extension);
+#ifdef __EMSCRIPTEN__
+    std::ifstream in(full, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#else
     SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
     if (!rw)
         return std::nullopt;
@@ -154,6 +170,7 @@ std::optional<std::string> ResourceStore::readFile(std::string_view path, std::s
     }
     SDL_RWclose(rw);
     return data;
+#endif
 }
 
 void ResourceStore::reportOnce(const std::string& key, const std::string& message) {

@@ -6,8 +6,11 @@
 #include "engine/resources/SceneLoader.hpp"
 #include "engine/resources/ScenePreloader.hpp"
 
-#include <SDL.h>
 #include <nlohmann/json.hpp>
+
+#ifndef __EMSCRIPTEN__
+#include <SDL.h>
+#endif
 
 namespace engine {
 
@@ -59,16 +62,25 @@ bool SceneManager::loadScene(std::string_view name) {
 
 std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_view name) {
     auto op = std::make_shared<SceneLoadOperation>(std::string(name));
-    // The worker keeps its own reference: the game may drop the handle at any time.
-    std::thread worker([op] {
+    auto background = [op] {
         auto out = ScenePreloader::run(
             op->sceneName(), [&op](float f) { op->setBackgroundProgress(f); }, op->cancel_);
         op->finishBackground(std::move(out.document), std::move(out.error));
+#ifndef __EMSCRIPTEN__
         // Decoding may have left SDL error texts in this thread's storage; SDL frees them only
         // for its own threads.
         SDL_TLSCleanup();
-    });
-    pending_.push_back({op, std::move(worker), false});
+#endif
+    };
+#ifdef __EMSCRIPTEN__
+    // A page has no threads to spare: the background part runs now, and the scene still waits
+    // for its activation like any other.
+    background();
+    pending_.push_back({op, std::thread(), false});
+#else
+    // The worker keeps its own reference: the game may drop the handle at any time.
+    pending_.push_back({op, std::thread(background), false});
+#endif
     return op;
 }
 

@@ -1,0 +1,133 @@
+// PageProbe: screen rectangles from node corners, the board read through its controller.
+#include "app/PageProbe.hpp"
+
+#include "board/GameCtrl.hpp"
+#include "board/TileCtrl.hpp"
+#include "board/TileGroupCtrl.hpp"
+#include "engine/backend/web/WebBackend.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Node.hpp"
+#include "engine/core/Screen.hpp"
+#include "progress/Common.hpp"
+#include "engine/resources/SceneManager.hpp"
+#include "screens/GameManager.hpp"
+
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include <glm/common.hpp>
+
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+using nlohmann::json;
+
+// A point of the screen (origin bottom left) in canvas pixels from the top left.
+json canvasPoint(Vec2 p) {
+    return json::array({p.x, static_cast<float>(engine::Screen::height()) - p.y});
+}
+
+engine::Rect screenRect(const Node* node) {
+    engine::Vec3 corners[4];
+    node->worldCorners(corners);
+    Vec2 lo(1e30f), hi(-1e30f);
+    for (auto& c : corners) {
+        const Vec2 s = engine::Camera::worldToScreen(c);
+        lo = glm::min(lo, s);
+        hi = glm::max(hi, s);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Vec2 screenPosition(const Node* node) {
+    return engine::Camera::worldToScreen(node->position());
+}
+
+// The centre of a board cell on screen: from the board's tiles, or from the picture of a picture
+// level, which covers the cells exactly.
+Vec2 cellScreen(const GameCtrl& board, int r, int c) {
+    std::vector<TileCtrl*> tiles;
+    for (auto& child : board.playBoard->children())
+        if (auto* t = child->getComponent<TileCtrl>())
+            tiles.push_back(t);
+    if (!tiles.empty()) {
+        TileCtrl* ref = tiles.front();
+        for (TileCtrl* t : tiles)
+            if (t->row == r && t->col == c)
+                return screenRect(t->node()).center();
+        const engine::Rect rect = screenRect(ref->node());
+        return {rect.center().x + static_cast<float>(c - ref->col) * rect.width,
+                rect.center().y - static_cast<float>(r - ref->row) * rect.height};
+    }
+    const int rows = static_cast<int>(board._mapInfoArray.size());
+    const int cols = rows ? static_cast<int>(board._mapInfoArray[0].size()) : 1;
+    const engine::Rect picture = screenRect(board.playBoard);
+    const float cw = picture.width / static_cast<float>(cols), ch = picture.height / static_cast<float>(rows);
+    return {picture.x + (static_cast<float>(c) + 0.5f) * cw,
+            picture.y + picture.height - (static_cast<float>(r) + 0.5f) * ch};
+}
+
+json boardState() {
+    json out;
+    GameManager* gm = GameManager::instance();
+    GameCtrl* board = gm ? gm->gameCtrl() : nullptr;
+    if (!board || !board->node() || !board->node()->activeInHierarchy() || !board->playBoard) {
+        out["shown"] = false;
+        return out;
+    }
+    out["shown"] = true;
+    out["state"] = static_cast<int>(Common::gState);
+    json slots = json::array();
+    for (Node* slot : board->_tileGroupArray) {
+        json s;
+        s["at"] = canvasPoint(screenPosition(slot));
+        s["piece"] = slot->find("Group") != nullptr;
+        slots.push_back(s);
+    }
+    out["slots"] = slots;
+    if (Node* group = board->_touchedTileGroup) {
+        auto* piece = group->getComponent<TileGroupCtrl>();
+        for (TileCtrl* t : piece ? piece->tiles() : std::vector<TileCtrl*>{})
+            if (!t->isBlank) {
+                out["lifted"] = {{"tile", canvasPoint(screenPosition(t->node()))},
+                                 {"cell", canvasPoint(cellScreen(*board, piece->resultRow + t->row,
+                                                                 piece->resultCol + t->col))}};
+                break;
+            }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string PageProbe::answer(const std::string& request) {
+    json out;
+    engine::Engine& engine = engine::Engine::get();
+    if (request == "scene") {
+        out["scene"] = engine::SceneManager::get().activeScene();
+        out["frame"] = engine.frameCount();
+        if (auto* web = dynamic_cast<engine::WebBackend*>(&engine.backend()))
+            out["drawn"] = web->framesDrawn();
+    } else if (request.starts_with("node:")) {
+        const std::string path = request.substr(5);
+        Node* node = engine.world().find(path);
+        out["path"] = path;
+        out["shown"] = node && node->activeInHierarchy();
+        if (node) {
+            const engine::Rect r = screenRect(node);
+            out["rect"] = {r.x, static_cast<float>(engine::Screen::height()) - r.y - r.height, r.width, r.height};
+        }
+    } else if (request == "board") {
+        out = boardState();
+    } else {
+        out["error"] = "unknown request";
+    }
+    return out.dump();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_probe(const char* request) {
+    static std::string answer;
+    answer = PageProbe::answer(request ? request : "");
+    return answer.c_str();
+}

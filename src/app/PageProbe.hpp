@@ -1,0 +1,15 @@
+// PageProbe: what the browser page can ask the running game, for its tests and tools: where
+// things are on the canvas and what the board is doing.
+#pragma once
+
+#include <string>
+
+class PageProbe {
+public:
+    // A JSON text answering `request`:
+    //   "scene"        {"scene": name, "frame": n, "drawn": n}
+    //   "node:<path>"  {"path": p, "shown": bool, "rect": [x, y, w, h]} (canvas pixels, y down)
+    //   "board"        the board's state, its tray slots and, while a piece is lifted, where its
+    //                  first tile is and where that tile's solution cell is
+    static std::string answer(const std::string& request);
+};

@@ -1,0 +1,201 @@
+// boot.js: starts the game in the page: checks for WebAssembly, downloads the program and the
+// asset pack with a progress bar, unpacks the assets into /assets, decodes their pictures, fonts
+// and sounds, reads back the data folder, and only then lets the program start.
+(function () {
+    'use strict';
+    const cover = document.getElementById('cover');
+    const status = document.getElementById('status');
+    const bar = document.getElementById('bar');
+
+    function fail(text) {
+        status.textContent = text;
+        document.getElementById('track').hidden = true;
+        cover.hidden = false;
+    }
+
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+        fail('This browser cannot run the game: it has no WebAssembly. Please open the page in an up-to-date ' +
+             'browser, or switch WebAssembly on.');
+        return;
+    }
+
+    // Downloading counts for most of the bar, decoding for the rest.
+    const progress = { received: 0, total: 1, decoded: 0, toDecode: 1 };
+    function show() {
+        const f = 0.85 * Math.min(1, progress.received / progress.total) +
+                  0.15 * Math.min(1, progress.decoded / progress.toDecode);
+        bar.style.width = (100 * f).toFixed(1) + '%';
+    }
+
+    async function download(url) {
+        const response = await fetch(url);
+        if (!response.ok)
+            throw new Error(url + ': HTTP ' + response.status);
+        const reader = response.body.getReader();
+        const parts = [];
+        let size = 0;
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done)
+                break;
+            parts.push(value);
+            size += value.length;
+            progress.received += value.length;
+            show();
+        }
+        const all = new Uint8Array(size);
+        let at = 0;
+        for (const p of parts) {
+            all.set(p, at);
+            at += p.length;
+        }
+        return all;
+    }
+
+    // The sizes before compression, written by the build, so the bar is right however the
+    // server sends the files.
+    const sizes = fetch('files.json').then((r) => r.json()).then((s) => {
+        progress.total = Math.max(1, (s['game.wasm'] || 0) + (s['game.data'] || 0));
+    });
+    const wasm = sizes.then(() => download('game.wasm'));
+    const pack = sizes.then(() => download('game.data'));
+
+    // The pack: "TPAK", the index's length (4 bytes, little-endian), the index as JSON
+    // ({"files": [{"path", "size"}]}), then the files one after another.
+    function unpack(bytes) {
+        const magic = String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]);
+        if (magic !== 'TPAK')
+            throw new Error('the asset pack is damaged');
+        const length = new DataView(bytes.buffer, bytes.byteOffset + 4, 4).getUint32(0, true);
+        const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + length)));
+        let at = 8 + length;
+        const files = [];
+        for (const f of index.files) {
+            if (!/^[A-Za-z0-9_][A-Za-z0-9_.\- ]*(\/[A-Za-z0-9_][A-Za-z0-9_.\- ]*)*$/.test(f.path) || at + f.size > bytes.length)
+                throw new Error('the asset pack is damaged');
+            files.push({ path: f.path, bytes: bytes.subarray(at, at + f.size) });
+            at += f.size;
+        }
+        return files;
+    }
+
+    async function install(files) {
+        const FS = Module.FS;
+        const made = new Set();
+        for (const f of files) {
+            const full = '/assets/' + f.path;
+            const parts = full.split('/');
+            for (let k = 2; k < parts.length; k++) {
+                const dir = parts.slice(0, k).join('/');
+                if (!made.has(dir)) {
+                    made.add(dir);
+                    try {
+                        FS.mkdir(dir);
+                    } catch (e) {
+                        // already there
+                    }
+                }
+            }
+            FS.writeFile(full, f.bytes);
+        }
+        // Pictures, fonts and sounds are decoded now, so the first frames have them.
+        const jobs = [];
+        for (const f of files) {
+            const full = '/assets/' + f.path;
+            if (f.path.endsWith('.png'))
+                jobs.push(() => Module.gameImages.preload(f.bytes, false));
+            else if (f.path.endsWith('.svg'))
+                jobs.push(() => Module.gameImages.preload(f.bytes, true));
+            else if (f.path.endsWith('.ttf') || f.path.endsWith('.otf'))
+                jobs.push(() => Module.gameCanvas.addFont(full, f.bytes));
+            else if (f.path.endsWith('.wav') || f.path.endsWith('.ogg') || f.path.endsWith('.mp3'))
+                jobs.push(() => Module.gameAudio.preload(full, f.bytes));
+        }
+        progress.toDecode = Math.max(1, jobs.length);
+        await Promise.all(jobs.map((job) => job().then(() => {
+            progress.decoded++;
+            show();
+        })));
+    }
+
+    const Module = window.Module = {
+        canvas: document.getElementById('game'),
+        print: (text) => console.log(text),
+        printErr: (text) => console.error(text),
+        instantiateWasm(imports, success) {
+            wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
+                .then((r) => success(r.instance, r.module))
+                .catch((e) => fail('The game could not start: ' + e.message));
+            return {};
+        },
+        preRun: [() => {
+            Module.addRunDependency('assets');
+            Module.addRunDependency('data');
+            Module.gameData.mount(() => Module.removeRunDependency('data'));
+            pack.then((bytes) => install(unpack(bytes)))
+                .then(() => Module.removeRunDependency('assets'))
+                .catch((e) => fail('The game could not be loaded: ' + e.message));
+        }],
+        onAbort: (what) => fail('The game stopped: ' + what),
+        // What the program asks of the page.
+        gamePage: {
+            // The page's address switches (?video=instant) as the host's switches, one a line.
+            switches() {
+                const out = [];
+                for (const [k, v] of new URLSearchParams(location.search))
+                    out.push('--' + k + (v ? '=' + v : ''));
+                return out.join('\n');
+            },
+            firstFrame() {
+                window.gameFirstFrameMs = performance.now();
+                cover.hidden = true;
+                document.getElementById('game').focus();
+            },
+            ended(status) {
+                fail(status === 0 ? 'Thanks for playing. Reload the page to play again.'
+                                  : 'The game could not start. Reload the page to try again.');
+            },
+        },
+    };
+
+    // For the page's own tools and tests.
+    window.game = {
+        // What the game says about itself, as an object (see PageProbe).
+        probe(request) {
+            const p = stringToNewUTF8(request);
+            try {
+                return JSON.parse(UTF8ToString(Module._web_probe(p)));
+            } finally {
+                Module._free(p);
+            }
+        },
+        analytics() {
+            return Module.gameData.read('analytics.jsonl');
+        },
+        // Downloads the recorded analytics events as a JSON-lines file.
+        exportAnalytics() {
+            const url = URL.createObjectURL(new Blob([window.game.analytics()], { type: 'application/x-ndjson' }));
+            const a = document.createElement('a');
+            a.href = url;
+            a.download = 'analytics.jsonl';
+            document.body.appendChild(a);
+            a.click();
+            a.remove();
+            setTimeout(() => URL.revokeObjectURL(url), 1000);
+        },
+    };
+    function UTF8ToString(p) {
+        return Module.UTF8ToString(p);
+    }
+    function stringToNewUTF8(s) {
+        const n = Module.lengthBytesUTF8(s) + 1;
+        const p = Module._malloc(n);
+        Module.stringToUTF8(s, p, n);
+        return p;
+    }
+
+    const script = document.createElement('script');
+    script.src = 'game.js';
+    script.onerror = () => fail('The game could not be loaded.');
+    document.body.appendChild(script);
+})();

@@ -1,0 +1,110 @@
+// WebBackend: events handed over by canvas.js, canvas size, frames drawn and read back.
+#include "engine/backend/web/WebBackend.hpp"
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/Input.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+EM_JS(void, web_canvas_size, (int* size), {
+    const s = Module.gameCanvas.size();
+    HEAP32[size >> 2] = s.width;
+    HEAP32[(size >> 2) + 1] = s.height;
+});
+// Events as (kind, x, y) in canvas pixels from the top left: 0 press, 1 move, 2 release, 3 back.
+EM_JS(int, web_input_take, (float* events, int capacity), {
+    return Module.gameInput.take(HEAPF32.subarray(events >> 2, (events >> 2) + capacity * 3));
+});
+// Copies canvas pixels (from the top left) as RGB rows into `out`; false when it cannot.
+EM_JS(int, web_canvas_read, (int x, int y, int width, int height, unsigned char* out), {
+    return Module.gameCanvas.read(x, y, width, height, HEAPU8.subarray(out, out + width * height * 3)) ? 1 : 0;
+});
+
+} // namespace
+
+WebBackend::WebBackend(WebRenderer::Fonts fonts) : renderer_(std::move(fonts)) {
+    renderer_.clearColor = {0.f, 0.f, 0.f, 1.f};
+    readSize();
+}
+
+WebBackend::~WebBackend() = default;
+
+void WebBackend::readSize() {
+    int size[2] = {1, 1};
+    web_canvas_size(size);
+    if (size[0] != width_ || size[1] != height_)
+        repaint_ = true;
+    width_ = std::max(size[0], 1);
+    height_ = std::max(size[1], 1);
+}
+
+void WebBackend::pollEvents(Input& input) {
+    float events[3 * 64];
+    for (;;) {
+        const int n = web_input_take(events, 64);
+        for (int i = 0; i < n; ++i) {
+            const int kind = static_cast<int>(events[i * 3]);
+            const Vec2 at{events[i * 3 + 1], static_cast<float>(height_) - events[i * 3 + 2]};
+            switch (kind) {
+            case 0:
+                input.queue({Input::EventKind::PointerDown, at});
+                break;
+            case 1:
+                input.queue({Input::EventKind::PointerMove, at});
+                break;
+            case 2:
+                input.queue({Input::EventKind::PointerUp, at});
+                break;
+            case 3:
+                input.queue({Input::EventKind::Back, {}});
+                break;
+            default:
+                break;
+            }
+        }
+        if (n < 64)
+            break;
+    }
+    readSize();
+    if (width_ != reportedWidth_ || height_ != reportedHeight_) {
+        reportedWidth_ = width_;
+        reportedHeight_ = height_;
+        if (Engine::exists())
+            Engine::get().setScreenSize(width_, height_);
+    }
+}
+
+void WebBackend::render(World& world, bool dirty) {
+    if (!dirty && !repaint_ && !renderer_.wantsRedraw())
+        return;
+    repaint_ = false;
+    renderer_.draw(world, width_, height_);
+    ++framesDrawn_;
+}
+
+std::shared_ptr<Texture> WebBackend::capture(Rect pixels) {
+    if (!(pixels.width >= 1.f) || !(pixels.height >= 1.f) || !std::isfinite(pixels.x) || !std::isfinite(pixels.y))
+        return nullptr;
+    const int x = static_cast<int>(std::floor(pixels.x)), y = static_cast<int>(std::floor(pixels.y));
+    const int w = static_cast<int>(std::min(pixels.width, 16384.f));
+    const int h = static_cast<int>(std::min(pixels.height, 16384.f));
+    auto out = std::make_shared<Texture>();
+    out->width = w;
+    out->height = h;
+    out->format = Texture::Format::RGB24;
+    out->pixels.assign(static_cast<size_t>(w) * h * 3, 0);
+    out->version = 1;
+    // y counts up from the bottom here and down on the canvas; canvas.js leaves outside parts black.
+    if (!web_canvas_read(x, height_ - (y + h), w, h, out->pixels.data()))
+        return nullptr;
+    return out;
+}
+
+} // namespace engine
