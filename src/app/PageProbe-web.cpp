@@ -8,8 +8,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
-#include "progress/Common.hpp"
 #include "engine/resources/SceneManager.hpp"
+#include "engine/ui/Text.hpp"
+#include "progress/Common.hpp"
 #include "screens/GameManager.hpp"
 
 #include <emscripten.h>
@@ -117,6 +118,8 @@ std::string PageProbe::answer(const std::string& request) {
         if (node) {
             const engine::Rect r = screenRect(node);
             out["rect"] = {r.x, static_cast<float>(engine::Screen::height()) - r.y - r.height, r.width, r.height};
+            if (auto* text = node->getComponent<engine::Text>())
+                out["text"] = text->text();
         }
     } else if (request == "board") {
         out = boardState();

@@ -8,7 +8,8 @@ class PageProbe {
 public:
     // A JSON text answering `request`:
     //   "scene"        {"scene": name, "frame": n, "drawn": n}
-    //   "node:<path>"  {"path": p, "shown": bool, "rect": [x, y, w, h]} (canvas pixels, y down)
+    //   "node:<path>"  {"path": p, "shown": bool, "rect": [x, y, w, h], "text": t} (canvas pixels,
+    //                  y down; the text when the node has one)
     //   "board"        the board's state, its tray slots and, while a piece is lifted, where its
     //                  first tile is and where that tile's solution cell is
     static std::string answer(const std::string& request);

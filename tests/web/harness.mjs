@@ -65,9 +65,93 @@ export async function probe(page, request) {
 export async function atMenu(page) {
     await waitFor(page, () => {
         try {
-            return window.game.probe('scene').scene === 'MainScene' && window.game.probe('node:Canvas/MainMenuView').shown;
+            return window.game.probe('scene').scene === 'MainScene' && window.game.probe('node:Canvas/MainMenu').shown;
         } catch (e) {
             return false;
         }
     }, undefined, 30000);
+}
+
+// --- the player ---
+
+const ratio = (page) => page.viewport().deviceScaleFactor || 1;
+
+// A point of the canvas (device pixels from the top left) in the page's CSS pixels.
+export function css(page, at) {
+    return { x: at[0] / ratio(page), y: at[1] / ratio(page) };
+}
+
+// Until the game has stepped `n` more frames.
+export async function frames(page, n = 1) {
+    const start = (await probe(page, 'scene')).frame;
+    await waitFor(page, (s) => window.game.probe('scene').frame >= s, start + n);
+}
+
+export async function nodeCentre(page, path) {
+    const n = await probe(page, 'node:' + path);
+    if (!n.shown)
+        throw new Error(path + ' is not showing');
+    return css(page, [n.rect[0] + n.rect[2] / 2, n.rect[1] + n.rect[3] / 2]);
+}
+
+// A finger (`touch`) or the mouse, as the player's hand.
+export function hand(page, kind) {
+    if (kind === 'touch')
+        return {
+            down: (p) => page.touchscreen.touchStart(p.x, p.y),
+            move: (p) => page.touchscreen.touchMove(p.x, p.y),
+            up: () => page.touchscreen.touchEnd(),
+        };
+    return {
+        down: async (p) => {
+            await page.mouse.move(p.x, p.y);
+            await page.mouse.down();
+        },
+        move: (p) => page.mouse.move(p.x, p.y),
+        up: () => page.mouse.up(),
+    };
+}
+
+export async function tap(page, kind, path) {
+    const p = await nodeCentre(page, path);
+    const h = hand(page, kind);
+    await h.down(p);
+    await frames(page, 2);
+    await h.up(p);
+    await frames(page, 2);
+}
+
+// Drops every tray piece on its solution cells as a player would: lifts it from its slot, reads
+// where its first tile went under the finger, and carries that tile to its cell.
+export async function solveLevel(page, kind) {
+    const h = hand(page, kind);
+    const count = (await probe(page, 'board')).slots.length;
+    for (let k = 0; k < count; k++) {
+        const slot = (await probe(page, 'board')).slots[k];
+        if (!slot.piece)
+            continue;
+        const lift = css(page, slot.at);
+        await h.down(lift);
+        await frames(page, 2);
+        let finger = { x: lift.x, y: lift.y - 10 };
+        await h.move(finger);
+        await frames(page, 2);
+        const lifted = (await probe(page, 'board')).lifted;
+        if (!lifted)
+            throw new Error('slot ' + k + ' was not lifted');
+        const tile = css(page, lifted.tile), cell = css(page, lifted.cell);
+        const target = { x: cell.x - (tile.x - finger.x), y: cell.y - (tile.y - finger.y) };
+        for (let i = 1; i <= 4; i++) {
+            finger = { x: lift.x + (target.x - lift.x) * i / 4, y: lift.y - 10 + (target.y - lift.y + 10) * i / 4 };
+            await h.move(finger);
+            await frames(page, 1);
+        }
+        await h.up(target);
+        await frames(page, 3);
+    }
+}
+
+// Errors the game logged (its log lines start with their level).
+export function errors(lines) {
+    return lines.filter((l) => l.startsWith('[error]') || l.startsWith('pageerror'));
 }

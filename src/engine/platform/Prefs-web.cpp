@@ -60,23 +60,25 @@ std::optional<std::string> stored(const std::string& key) {
 struct Prefs::Db {
     std::string prefix;
     std::map<std::string, std::optional<std::string>, std::less<>> session;
-    bool refusedReported = false;
+    bool usable = true;
+    std::string lastRefusal;
 
     std::optional<std::string> read(std::string_view key) {
         if (auto it = session.find(key); it != session.end())
             return it->second;
         return stored(prefix + std::string(key));
     }
-    void write(std::string_view key, std::optional<std::string> value) {
+    // True when the browser kept the change.
+    bool write(std::string_view key, std::optional<std::string> value) {
         const std::string full = prefix + std::string(key);
         const int rc = value ? web_storage_set(full.c_str(), value->c_str()) : web_storage_remove(full.c_str());
         if (rc == kWritten) {
             session.erase(std::string(key));
-            return;
+            return true;
         }
-        Log::error("Prefs: writing '" + std::string(key) + "' failed: " + refusal(rc) +
-                   "; it is kept for this session only");
+        lastRefusal = refusal(rc);
         session[std::string(key)] = std::move(value);
+        return false;
     }
 };
 
@@ -89,8 +91,21 @@ Prefs::~Prefs() = default;
 void Prefs::openOrRecover() {
     db_ = std::make_unique<Db>();
     db_->prefix = "prefs:" + path_ + ":";
-    if (!web_storage_usable())
+    db_->usable = web_storage_usable() != 0;
+    if (!db_->usable)
         Log::error("Prefs: the browser gives this page no storage; progress will not be kept this session");
+}
+
+// A full storage fails every write in a row; the log gets the reason once, when it starts, and a
+// line when writing works again. What was refused stays readable for the session.
+bool Prefs::written(bool ok) {
+    if (!ok && !failing_)
+        Log::error("Prefs: cannot write to the browser's storage: " + db_->lastRefusal +
+                   "; changes are kept for this session only");
+    else if (ok && failing_)
+        Log::info("Prefs: writing to the browser's storage works again");
+    failing_ = !ok;
+    return ok;
 }
 
 std::int32_t Prefs::getInt(std::string_view key, std::int32_t fallback) {
@@ -109,8 +124,8 @@ std::int32_t Prefs::getInt(std::string_view key, std::int32_t fallback) {
     return static_cast<std::int32_t>(n);
 }
 
-void Prefs::setInt(std::string_view key, std::int32_t value) {
-    db_->write(key, "i:" + std::to_string(value));
+bool Prefs::setInt(std::string_view key, std::int32_t value) {
+    return written(db_->write(key, "i:" + std::to_string(value)));
 }
 
 std::string Prefs::getString(std::string_view key, std::string_view fallback) {
@@ -120,23 +135,24 @@ std::string Prefs::getString(std::string_view key, std::string_view fallback) {
     return v->substr(2);
 }
 
-void Prefs::setString(std::string_view key, std::string_view value) {
-    db_->write(key, "s:" + std::string(value));
+bool Prefs::setString(std::string_view key, std::string_view value) {
+    return written(db_->write(key, "s:" + std::string(value)));
 }
 
 bool Prefs::hasKey(std::string_view key) {
     return db_->read(key).has_value();
 }
 
-void Prefs::deleteKey(std::string_view key) {
-    db_->write(key, std::nullopt);
+bool Prefs::deleteKey(std::string_view key) {
+    return written(db_->write(key, std::nullopt));
 }
 
-void Prefs::deleteAll() {
+bool Prefs::deleteAll() {
     db_->session.clear();
     const int rc = web_storage_remove_prefix(db_->prefix.c_str());
     if (rc != kWritten)
-        Log::error(std::string("Prefs: deleting every key failed: ") + refusal(rc));
+        db_->lastRefusal = refusal(rc);
+    return written(rc == kWritten);
 }
 
 // --- the process-wide store ---

@@ -691,12 +691,81 @@ Module.gameAudio = (function () {
         s.node.disconnect();
     }
 
+    // IMA ADPCM WAV files, which browsers do not decode themselves: the samples as an AudioBuffer,
+    // or null for any other file.
+    const imaSteps = [7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66,
+                      73, 80, 88, 97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408,
+                      449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066,
+                      2272, 2499, 2749, 3024, 3327, 3660, 4026, 4428, 4871, 5358, 5894, 6484, 7132, 7845, 8630,
+                      9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794,
+                      32767];
+    const imaIndex = [-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8];
+    function imaWav(x, bytes) {
+        const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+        const tag = (at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+        if (bytes.length < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE')
+            return null;
+        let fmt = null, data = null;
+        for (let at = 12; at + 8 <= bytes.length;) {
+            const size = v.getUint32(at + 4, true);
+            if (tag(at) === 'fmt ' && size >= 20)
+                fmt = { format: v.getUint16(at + 8, true), channels: v.getUint16(at + 10, true),
+                        rate: v.getUint32(at + 12, true), blockAlign: v.getUint16(at + 20, true),
+                        perBlock: size >= 22 ? v.getUint16(at + 26, true) : 0 };
+            else if (tag(at) === 'data')
+                data = bytes.subarray(at + 8, Math.min(bytes.length, at + 8 + size));
+            at += 8 + size + (size & 1);
+        }
+        if (!fmt || !data || fmt.format !== 0x11 || fmt.channels < 1 || fmt.channels > 2 || !fmt.blockAlign)
+            return null;
+        const ch = fmt.channels;
+        const perBlock = fmt.perBlock || ((fmt.blockAlign - 4 * ch) * 8) / (4 * ch) + 1;
+        const blocks = Math.floor(data.length / fmt.blockAlign);
+        const buffer = x.createBuffer(ch, Math.max(1, blocks * perBlock), fmt.rate);
+        const out = [];
+        for (let c = 0; c < ch; c++)
+            out.push(buffer.getChannelData(c));
+        for (let b = 0; b < blocks; b++) {
+            const base = b * fmt.blockAlign;
+            for (let c = 0; c < ch; c++) {
+                const dv = new DataView(data.buffer, data.byteOffset + base + 4 * c, 4);
+                let predictor = dv.getInt16(0, true), index = Math.min(88, dv.getUint8(2));
+                const o = out[c];
+                let n = b * perBlock;
+                o[n++] = predictor / 32768;
+                // After the headers the channels take turns, four bytes (eight samples) each.
+                for (let k = 1; k < perBlock; k++) {
+                    const s = k - 1;
+                    const byte = data[base + 4 * ch + Math.floor(s / 8) * 4 * ch + 4 * c + ((s % 8) >> 1)];
+                    const nibble = s % 2 === 0 ? byte & 15 : byte >> 4;
+                    const step = imaSteps[index];
+                    let diff = step >> 3;
+                    if (nibble & 1)
+                        diff += step >> 2;
+                    if (nibble & 2)
+                        diff += step >> 1;
+                    if (nibble & 4)
+                        diff += step;
+                    predictor = Math.max(-32768, Math.min(32767, nibble & 8 ? predictor - diff : predictor + diff));
+                    index = Math.max(0, Math.min(88, index + imaIndex[nibble]));
+                    o[n++] = predictor / 32768;
+                }
+            }
+        }
+        return buffer;
+    }
+
     return {
         // Decodes a pack sound ahead of the program (a promise).
         preload(file, bytes) {
             const x = ctx();
             if (!x)
                 return Promise.resolve();
+            const own = imaWav(x, bytes);
+            if (own) {
+                buffers.set(file, own);
+                return Promise.resolve();
+            }
             return x.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length))
                 .then((b) => buffers.set(file, b), () => console.error('[error] Sound ' + file + ' not decoded'));
         },

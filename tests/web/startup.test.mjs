@@ -1,0 +1,70 @@
+// The page loads on a phone-sized screen, fills it, and reaches the main menu without errors.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import * as h from './harness.mjs';
+
+const site = process.env.GAME_SITE;
+let server, chrome;
+before(async () => {
+    server = await h.serve(site);
+    chrome = await h.browser();
+});
+after(async () => {
+    await chrome?.close();
+    server?.close();
+});
+
+test('the page reaches the main menu and its canvas has every device pixel', async () => {
+    const { page, lines } = await h.open(chrome, server.url);
+    await h.started(page);
+    await h.atMenu(page);
+    const canvas = await page.evaluate(() => {
+        const c = document.getElementById('game');
+        return { width: c.width, height: c.height, cover: document.getElementById('cover').hidden,
+                 scroll: document.scrollingElement.scrollHeight };
+    });
+    assert.deepEqual([canvas.width, canvas.height], [390 * 3, 844 * 3]);
+    assert.equal(canvas.cover, true, 'the loading cover is gone');
+    assert.ok(canvas.scroll <= 844, 'the page does not scroll');
+    assert.equal((await h.probe(page, 'node:Canvas/MainMenu/BtnPlay/LevelBadge/CurLevelTxt')).text, '1');
+    assert.deepEqual(h.errors(lines), []);
+    await page.close();
+});
+
+test('the canvas follows the page when it changes size', async () => {
+    const { page } = await h.open(chrome, server.url);
+    await h.atMenu(page);
+    await page.setViewport({ ...h.phone, width: 430, height: 932, deviceScaleFactor: 2 });
+    await h.waitFor(page, () => document.getElementById('game').width === 860);
+    await h.frames(page, 2);
+    const screen = await page.evaluate(() => {
+        const r = window.game.probe('node:Canvas');
+        return r.rect;
+    });
+    assert.deepEqual(screen.map(Math.round), [0, 0, 860, 1864]);
+    await page.close();
+});
+
+test('nothing is drawn while nothing changes', async () => {
+    const { page } = await h.open(chrome, server.url);
+    await h.atMenu(page);
+    // Let the menu's own animations settle, then watch the frame counters.
+    await new Promise((r) => setTimeout(r, 1500));
+    const before = await h.probe(page, 'scene');
+    await new Promise((r) => setTimeout(r, 1000));
+    const later = await h.probe(page, 'scene');
+    assert.ok(later.frame - before.frame >= 10, 'frames keep coming');
+    assert.equal(later.drawn, before.drawn, 'but none was drawn');
+    await page.close();
+});
+
+test('a browser without WebAssembly gets a clear message', async () => {
+    const page = await chrome.newPage();
+    await page.evaluateOnNewDocument(() => {
+        delete window.WebAssembly;
+    });
+    await page.goto(server.url, { waitUntil: 'load' });
+    const text = await page.$eval('#status', (e) => e.textContent);
+    assert.match(text, /no WebAssembly/);
+    await page.close();
+});
