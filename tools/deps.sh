@@ -9,8 +9,19 @@ packages=(
     libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
     fonts-quicksand
 )
+web=(emscripten python3)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth openssl)
+    # The browser build and the browser it is tested in.
+    packages+=("${web[@]}" chromium)
+fi
+if [ "${1:-}" = "--web" ]; then
+    packages=(cmake ninja-build ccache libglm-dev nlohmann-json3-dev "${web[@]}")
+fi
+# node and npm may come from elsewhere than Debian: only missing commands are installed.
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--web" ]; then
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || [ "${1:-}" = "--web" ] || packages+=(npm)
 fi
 
 missing=()

@@ -11,12 +11,16 @@
 #include "engine/resources/SceneManager.hpp"
 #include "engine/ui/Text.hpp"
 #include "progress/Common.hpp"
+#include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
 #include <glm/common.hpp>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -100,7 +104,57 @@ json boardState() {
     return out;
 }
 
+std::vector<double>& frameTimes() {
+    static std::vector<double> times;
+    return times;
+}
+
+json frameStats() {
+    std::vector<double> t = frameTimes();
+    frameTimes().clear();
+    json out;
+    out["count"] = t.size();
+    if (t.empty())
+        return out;
+    std::sort(t.begin(), t.end());
+    double sum = 0.0;
+    for (double v : t)
+        sum += v;
+    out["meanMs"] = sum / static_cast<double>(t.size());
+    out["p95Ms"] = t[std::min(t.size() - 1, t.size() * 95 / 100)];
+    out["maxMs"] = t.back();
+    return out;
+}
+
+// As the level list would: the mode and level set, then the game view.
+json openLargest() {
+    std::pair<GameStage, int> best{GameStage::eEasy, 0};
+    size_t most = 0;
+    for (GameStage stage : {GameStage::eEasy, GameStage::eHard}) {
+        Common::gameStage = stage;
+        for (int level = 0; level < Common::levelCount(stage); ++level) {
+            auto map = GameDataManager::instance().getMapByLevel(level);
+            auto tiles = GameDataManager::instance().getTilesByLevel(level);
+            if (!map || !tiles || map->empty())
+                continue;
+            const size_t size = map->size() * (*map)[0].size() + tiles->size() * 9;
+            if (size > most)
+                most = size, best = {stage, level};
+        }
+    }
+    Common::gameStage = best.first;
+    GameDataManager::instance().setCurLevel2(best.second);
+    if (GameManager* gm = GameManager::instance())
+        gm->showGameView();
+    return {{"stage", best.first == GameStage::eEasy ? "normal" : "expert"}, {"level", best.second}};
+}
+
 } // namespace
+
+void PageProbe::recordFrame(double milliseconds) {
+    if (frameTimes().size() < 100000)
+        frameTimes().push_back(milliseconds);
+}
 
 std::string PageProbe::answer(const std::string& request) {
     json out;
@@ -123,6 +177,10 @@ std::string PageProbe::answer(const std::string& request) {
         }
     } else if (request == "board") {
         out = boardState();
+    } else if (request == "frames") {
+        out = frameStats();
+    } else if (request == "open-largest") {
+        out = openLargest();
     } else {
         out["error"] = "unknown request";
     }

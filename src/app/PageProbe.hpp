@@ -12,5 +12,11 @@ public:
     //                  y down; the text when the node has one)
     //   "board"        the board's state, its tray slots and, while a piece is lifted, where its
     //                  first tile is and where that tile's solution cell is
+    //   "frames"       {"count", "meanMs", "p95Ms", "maxMs"}: how long the frames since the last
+    //                  "frames" took to step and draw
+    //   "open-largest" opens the shipped level with the most cells and pieces on the board (for
+    //                  the benchmarks) and answers {"stage", "level"}
     static std::string answer(const std::string& request);
+    // The time one frame took, kept for "frames".
+    static void recordFrame(double milliseconds);
 };

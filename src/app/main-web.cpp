@@ -3,6 +3,7 @@
 // /assets before this runs (the page unpacks them); the switches come from the page's address
 // (?video=instant is --video=instant).
 #include "app/DesktopHost.hpp"
+#include "app/PageProbe.hpp"
 #include "engine/backend/headless/TestDriver.hpp"
 #include "engine/backend/web/WebAudioOutput.hpp"
 #include "engine/backend/web/WebBackend.hpp"
@@ -66,6 +67,7 @@ void frame(void* arg) {
     const float dt = static_cast<float>(std::clamp(now - p.last, 0.0, 0.1));
     p.last = now;
     p.engine->step(dt);
+    PageProbe::recordFrame(emscripten_get_now() - now * 1000.0);
     if (!p.firstShown && p.backend->framesDrawn() > 0) {
         p.firstShown = true;
         web_page_first_frame();

@@ -1,7 +1,6 @@
 // harness.mjs: what every browser test shares: the page served on 127.0.0.1 by tools/web/serve.py,
 // the system's Chromium driven by puppeteer-core, a phone-sized page, and the page's console.
 import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -15,14 +14,19 @@ export const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: 
 export async function serve(site) {
     const server = spawn('python3', [path.join(root, 'tools/web/serve.py'), site, '0'],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
-    let text = '';
-    for await (const chunk of server.stdout) {
-        text += chunk;
-        const m = text.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-        if (m)
-            return { url: m[0], close: () => server.kill() };
-    }
-    throw new Error('the page server did not start');
+    return new Promise((resolve, reject) => {
+        let text = '', found = false;
+        // The pipe stays read to its end, so the server never writes into a closed one.
+        server.stdout.on('data', (chunk) => {
+            text += chunk;
+            const m = text.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+            if (m && !found) {
+                found = true;
+                resolve({ url: m[0], close: () => server.kill() });
+            }
+        });
+        server.on('exit', () => reject(new Error('the page server did not start')));
+    });
 }
 
 export async function browser() {

@@ -161,6 +161,7 @@ Module.gameCanvas = (function () {
     let frame = 0;
     const texts = new Map(); // key -> {canvas, width, height, used}
     const fonts = new Map(); // font file -> {family, bold}
+    let fontCount = 0;
     let scratch = null;
     const sweepStops = [0, 0.2, 0.35, 0.5, 0.65, 0.8, 1];
 
@@ -375,7 +376,7 @@ Module.gameCanvas = (function () {
         },
         // Fonts from the pack, under the names the program knows their files by.
         addFont(file, bytes) {
-            const family = 'game-font-' + fonts.size;
+            const family = 'game-font-' + ++fontCount;
             const face = new FontFace(family, bytes);
             return face.load().then((f) => {
                 document.fonts.add(f);
