@@ -19,6 +19,15 @@
         return;
     }
 
+    // The browser's IndexedDB, which keeps the data folder, takes a while to open the first time
+    // in a page: it is woken up now, while the program downloads.
+    try {
+        const warm = indexedDB.open('game-warm-up');
+        warm.onsuccess = () => warm.result.close();
+    } catch (e) {
+        // no IndexedDB: the data folder says so when it is mounted
+    }
+
     // Downloading counts for most of the bar, decoding for the rest.
     const progress = { received: 0, total: 1, decoded: 0, toDecode: 1 };
     function show() {
@@ -57,8 +66,14 @@
     const sizes = fetch('files.json').then((r) => r.json()).then((s) => {
         progress.total = Math.max(1, (s['game.wasm'] || 0) + (s['game.data'] || 0));
     });
-    const wasm = sizes.then(() => download('game.wasm'));
-    const pack = sizes.then(() => download('game.data'));
+    // When each step of the start was done, in ms since the page was opened (for bench/web).
+    const timings = window.gameTimings = {};
+    const mark = (name) => (value) => {
+        timings[name] = performance.now();
+        return value;
+    };
+    const wasm = sizes.then(() => download('game.wasm')).then(mark('program downloaded'));
+    const pack = sizes.then(() => download('game.data')).then(mark('assets downloaded'));
 
     // The pack: "TPAK", the index's length (4 bytes, little-endian), the index as JSON
     // ({"files": [{"path", "size"}]}), then the files one after another.
@@ -98,25 +113,33 @@
             }
             FS.writeFile(full, f.bytes);
         }
-        // Pictures, fonts and sounds are decoded now, so the first frames have them.
-        const jobs = [];
+        // The fonts are in before the first frame, so that no text is drawn in a stand-in face.
+        // Pictures and sounds are decoded when the game asks for them or, for the rest, right
+        // after the first frame, the interface's drawn shapes first: a picture still on its way
+        // is left out of a frame and drawn as soon as it is in (within the loading scene's first
+        // frames); the picture levels and the sounds are in long before a level or a touch asks
+        // for them.
+        const first = [], later = [];
         for (const f of files) {
             const full = '/assets/' + f.path;
             if (f.path.endsWith('.png'))
-                jobs.push(() => Module.gameImages.preload(f.bytes, false));
+                later.push(() => Module.gameImages.preload(f.bytes, false));
             else if (f.path.endsWith('.svg'))
-                jobs.push(() => Module.gameImages.preload(f.bytes, true));
+                later.unshift(() => Module.gameImages.preload(f.bytes, true));
             else if (f.path.endsWith('.ttf') || f.path.endsWith('.otf'))
-                jobs.push(() => Module.gameCanvas.addFont(full, f.bytes));
+                first.push(() => Module.gameCanvas.addFont(full, f.bytes));
             else if (f.path.endsWith('.wav') || f.path.endsWith('.ogg') || f.path.endsWith('.mp3'))
-                jobs.push(() => Module.gameAudio.preload(full, f.bytes));
+                later.push(() => Module.gameAudio.preload(full, f.bytes));
         }
-        progress.toDecode = Math.max(1, jobs.length);
-        await Promise.all(jobs.map((job) => job().then(() => {
+        progress.toDecode = Math.max(1, first.length);
+        await Promise.all(first.map((job) => job().then(() => {
             progress.decoded++;
             show();
         })));
+        // Once the game has drawn its first frame: until then the page has other work.
+        startLater = () => later.forEach((job) => job());
     }
+    let startLater = () => {};
 
     const Module = window.Module = {
         canvas: document.getElementById('game'),
@@ -124,6 +147,7 @@
         printErr: (text) => console.error(text),
         instantiateWasm(imports, success) {
             wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
+                .then(mark('program compiled'))
                 .then((r) => success(r.instance, r.module))
                 .catch((e) => fail('The game could not start: ' + e.message));
             return {};
@@ -131,11 +155,16 @@
         preRun: [() => {
             Module.addRunDependency('assets');
             Module.addRunDependency('data');
-            Module.gameData.mount(() => Module.removeRunDependency('data'));
-            pack.then((bytes) => install(unpack(bytes)))
+            Module.gameData.mount(() => {
+                mark('data read back')();
+                Module.removeRunDependency('data');
+            });
+            pack.then(mark('pre-run')).then((bytes) => install(unpack(bytes)))
+                .then(mark('assets decoded'))
                 .then(() => Module.removeRunDependency('assets'))
                 .catch((e) => fail('The game could not be loaded: ' + e.message));
         }],
+        onRuntimeInitialized: mark('program started'),
         onAbort: (what) => fail('The game stopped: ' + what),
         // What the program asks of the page.
         gamePage: {
@@ -147,7 +176,8 @@
                 return out.join('\n');
             },
             firstFrame() {
-                window.gameFirstFrameMs = performance.now();
+                window.gameFirstFrameMs = timings['first frame'] = performance.now();
+                startLater();
                 cover.hidden = true;
                 document.getElementById('game').focus();
             },

@@ -73,10 +73,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_vie
 #endif
     };
 #ifdef __EMSCRIPTEN__
-    // A page has no threads to spare: the background part runs now, and the scene still waits
-    // for its activation like any other.
-    background();
-    pending_.push_back({op, std::thread(), false});
+    // A page has no threads to spare: the background part runs on the main thread at the start
+    // of the next frame, so the frame that asked for the load is drawn first; the scene then
+    // waits for its activation like any other.
+    pending_.push_back({op, std::thread(), false, background, engine_.frameCount()});
 #else
     // The worker keeps its own reference: the game may drop the handle at any time.
     pending_.push_back({op, std::thread(background), false});
@@ -101,6 +101,12 @@ void SceneManager::process() {
     std::vector<std::shared_ptr<SceneLoadOperation>> ops;
     for (auto& p : pending_)
         ops.push_back(p.op);
+    for (auto& p : pending_)
+        if (p.later && engine_.frameCount() > p.startFrame) {
+            auto later = std::move(p.later);
+            p.later = nullptr;
+            later();
+        }
     for (auto& op : ops) {
         if (op->done_)
             continue;

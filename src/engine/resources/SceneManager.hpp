@@ -5,6 +5,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/resources/SceneLoadOperation.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ private:
         std::shared_ptr<SceneLoadOperation> op;
         std::thread worker; // not joinable for loads built at once
         bool sync = false;
+        std::function<void()> later; // the background part, where there are no threads for it
+        long startFrame = 0;         // the frame the load was asked for in
     };
     void fail(SceneLoadOperation& op, const std::string& error);
     void activate(SceneLoadOperation& op);

@@ -6,7 +6,8 @@
 
 Module.gameImages = (function () {
     const entries = new Map(); // id -> {width, height, vector, source, ready, rasters, tints}
-    const decoded = new Map(); // content key -> source decoded before the program started
+    const decoded = new Map(); // content key -> source decoded ahead of the program's asking
+    const pending = new Map(); // content key -> promise of the source, while it is decoded
     let nextId = 1;
 
     function contentKey(bytes) {
@@ -80,8 +81,9 @@ Module.gameImages = (function () {
             entry.ready = true;
             return;
         }
-        const copy = bytes.slice();
-        (entry.vector ? decodeVector(copy) : decodeRaster(copy)).then((source) => {
+        // Still being decoded ahead of time, or a picture the pack did not have.
+        const copy = pending.has(key) ? null : bytes.slice();
+        (pending.get(key) || (entry.vector ? decodeVector(copy) : decodeRaster(copy))).then((source) => {
             entry.source = source;
             entry.ready = true;
         }, (e) => {
@@ -94,8 +96,12 @@ Module.gameImages = (function () {
         // Decodes a pack file ahead of the program (a promise).
         preload(bytes, vector) {
             const key = contentKey(bytes);
-            return (vector ? decodeVector(bytes) : decodeRaster(bytes)).then((s) => decoded.set(key, s),
-                () => {});
+            const promise = vector ? decodeVector(bytes) : decodeRaster(bytes);
+            pending.set(key, promise);
+            return promise.then((s) => {
+                decoded.set(key, s);
+                pending.delete(key);
+            }, () => pending.delete(key));
         },
         create(bytes, vector, width, height) {
             let size;
@@ -762,13 +768,21 @@ Module.gameAudio = (function () {
             const x = ctx();
             if (!x)
                 return Promise.resolve();
+            // A looping clip asked for before its sound was in starts when it is.
+            const arrived = (b) => {
+                buffers.set(file, b);
+                channels.forEach((c, n) => {
+                    if (!c.main && c.want && c.want.loop && c.want.file === file)
+                        startMain(n, c);
+                });
+            };
             const own = imaWav(x, bytes);
             if (own) {
-                buffers.set(file, own);
+                arrived(own);
                 return Promise.resolve();
             }
             return x.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length))
-                .then((b) => buffers.set(file, b), () => console.error('[error] Sound ' + file + ' not decoded'));
+                .then(arrived, () => console.error('[error] Sound ' + file + ' not decoded'));
         },
         // The first touch: browsers start sound only then. Looping clips asked for before start now.
         unlock() {
