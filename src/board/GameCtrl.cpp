@@ -4,7 +4,6 @@
 #include "engine/ui/EventSystem.hpp"
 
 #include "board/TileCtrl.hpp"
-#include "board/TileDataItem.hpp"
 #include "board/TileGroupCtrl.hpp"
 #include "board/TileType.hpp"
 #include "bridge/BridgeManager.hpp"
@@ -26,7 +25,7 @@
 #include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
-#include "screens/GameManager.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -101,12 +100,17 @@ const engine::MethodTable& GameCtrl::methods() const {
     return table;
 }
 
+GameCtrl::ScreenCalls& GameCtrl::screenCalls() {
+    static ScreenCalls calls;
+    return calls;
+}
+
 void GameCtrl::awake() {
     Common::gState = GameState::eReady;
     if (hintCoin)
         hintCoin->setText(std::to_string(kHintPrice));
-    if (GameManager* gm = GameManager::instance())
-        gm->updateHintBtnState();
+    if (screenCalls().updateHintBtnState)
+        screenCalls().updateHintBtnState();
 }
 
 void GameCtrl::update() {
@@ -720,8 +724,8 @@ void GameCtrl::onClickHint() {
             backToPlay, backToPlay);
     } else {
         BridgeManager::reportEvent("button", where, "0");
-        if (GameManager* gm = GameManager::instance())
-            gm->addCoin(-kHintPrice);
+        if (screenCalls().addCoin)
+            screenCalls().addCoin(-kHintPrice);
         onClickHintVideoCall();
     }
     engine::Prefs::instance().setInt("PromptNum", gdm.PromptNum() + 1);
@@ -915,8 +919,8 @@ void GameCtrl::gameWin(Node* group) {
     if (fireworkObj)
         fireworkObj->setActive(true);
     if (Common::isGeniusLevel) {
-        if (GameManager* gm = GameManager::instance())
-            gm->showGameWinView();
+        if (screenCalls().showGameWinView)
+            screenCalls().showGameWinView();
         return;
     }
     startCoroutine(gameWinSaoGuang(group, 0.f));
@@ -932,8 +936,8 @@ engine::Routine GameCtrl::gameWinSaoGuang(Node* group, float m) {
             if (auto* image = g->child(0)->getComponent<engine::Image>(); image && image->material())
                 image->material()->setFloat(kLightPosition, m);
         if (m >= 1.f) {
-            if (GameManager* gm = GameManager::instance())
-                gm->showGameWinView();
+            if (screenCalls().showGameWinView)
+                screenCalls().showGameWinView();
             co_return;
         }
         co_await engine::endOfFrame();
