@@ -4,17 +4,13 @@
 // (?video=instant is --video=instant).
 #include "app/DesktopHost.hpp"
 #include "app/PageProbe.hpp"
-#include "engine/backend/headless/TestDriver.hpp"
 #include "engine/backend/web/WebAudioOutput.hpp"
 #include "engine/backend/web/WebBackend.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/AudioOutput.hpp"
 #include "engine/platform/Host.hpp"
-#include "engine/platform/HostService.hpp"
-#include "engine/resources/SceneManager.hpp"
-#include "engine/ui/EventSystem.hpp"
-#include "screens/RegisterScreensComponents.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "screens/GameStart.hpp"
 
 #include <emscripten.h>
 
@@ -90,13 +86,11 @@ int main() {
     program.engine = new engine::Engine(std::move(backend));
     engine::Engine& engine = *program.engine;
     engine.setScreenSize(program.backend->pixelWidth(), program.backend->pixelHeight());
-    engine::installStandardServices(engine);
-    engine.service<engine::HostService>();
-    engine.service<engine::EventSystem>();
-    engine::setAudioOutput(std::make_unique<engine::WebAudioOutput>());
-    engine::setCurrentHost(std::make_unique<DesktopHost>(hostOptions()));
-    registerScreensComponents();
-    if (!engine.service<engine::SceneManager>().loadScene("LoadingScene")) {
+    GameStart start;
+    start.services.host = std::make_unique<DesktopHost>(hostOptions());
+    start.services.audio = std::make_unique<engine::WebAudioOutput>();
+    start.services.prefsPath = engine::Prefs::defaultPath();
+    if (!startGame(engine, std::move(start))) {
         web_page_ended(1);
         return 1;
     }

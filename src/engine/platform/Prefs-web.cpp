@@ -162,10 +162,15 @@ std::mutex gInstanceMutex;
 std::unique_ptr<Prefs> gInstance;
 } // namespace
 
+// Not a file: the name under which the store's keys are kept in the page's storage.
+std::string Prefs::defaultPath() {
+    return defaultDataFolder() + "/prefs";
+}
+
 Prefs& Prefs::instance() {
     std::lock_guard lock(gInstanceMutex);
     if (!gInstance)
-        gInstance = std::make_unique<Prefs>(defaultDataFolder() + "/prefs");
+        gInstance = std::make_unique<Prefs>(defaultPath());
     return *gInstance;
 }
 
