@@ -68,3 +68,27 @@ test('a browser without WebAssembly gets a clear message', async () => {
     assert.match(text, /no WebAssembly/);
     await page.close();
 });
+
+test('a full storage is reported to the player and once in the log, and the game plays on', async () => {
+    const page = await chrome.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.setViewport(h.phone);
+    // The browser's storage takes nothing more from this page.
+    await page.evaluateOnNewDocument(() => {
+        Storage.prototype.setItem = function () {
+            throw new DOMException('full', 'QuotaExceededError');
+        };
+    });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await h.atMenu(page);
+    await h.tap(page, 'touch', 'Canvas/MainMenu/BtnPlay');
+    await h.waitFor(page, () => window.game.probe('board').state === 1);
+    const notice = await page.$eval('#notice', (e) => ({ hidden: e.hidden, text: e.textContent }));
+    assert.equal(notice.hidden, false);
+    assert.match(notice.text, /storage for this page is full/);
+    const refused = lines.filter((l) => l.includes('cannot write to the browser\'s storage'));
+    assert.equal(refused.length, 1, 'reported once, not once a write: ' + lines.join('\n'));
+    assert.equal((await h.probe(page, 'board')).state, 1, 'the level is being played');
+    await page.close();
+});
