@@ -171,7 +171,8 @@ std::string PageProbe::answer(const std::string& request) {
         out["shown"] = node && node->activeInHierarchy();
         if (node) {
             const engine::Rect r = screenRect(node);
-            out["rect"] = {r.x, static_cast<float>(engine::Screen::height()) - r.y - r.height, r.width, r.height};
+            out["rect"] = {r.x, static_cast<float>(engine::Screen::height()) - r.y - r.height, r.width,
+                           r.height};
             if (auto* text = node->getComponent<engine::Text>())
                 out["text"] = text->text();
         }

@@ -79,8 +79,8 @@ void frame(void* arg) {
 
 int main() {
     static Program program;
-    auto backend = std::make_unique<engine::WebBackend>(
-        engine::WebRenderer::Fonts{"/assets/fonts/Quicksand-Regular.ttf", "/assets/fonts/Quicksand-Bold.ttf"});
+    auto backend = std::make_unique<engine::WebBackend>(engine::WebRenderer::Fonts{
+        "/assets/fonts/Quicksand-Regular.ttf", "/assets/fonts/Quicksand-Bold.ttf"});
     program.backend = backend.get();
     // The page lives until it is closed: the engine is never torn down.
     program.engine = new engine::Engine(std::move(backend));

@@ -37,9 +37,9 @@ std::string lower(std::string text) {
 
 } // namespace
 
-EM_JS(void, web_http_post, (int id, const char* url, const char* body, int connectMs, int totalMs, int maxBytes), {
-    Module.gameHttp.post(id, UTF8ToString(url), UTF8ToString(body), connectMs, totalMs, maxBytes);
-});
+EM_JS(void, web_http_post,
+      (int id, const char* url, const char* body, int connectMs, int totalMs, int maxBytes),
+      { Module.gameHttp.post(id, UTF8ToString(url), UTF8ToString(body), connectMs, totalMs, maxBytes); });
 EM_JS(void, web_http_cancel, (int id), { Module.gameHttp.cancel(id); });
 
 // Called by platform.js when a request ends; `failure` is an HttpFailure.

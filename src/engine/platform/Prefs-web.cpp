@@ -18,12 +18,11 @@ namespace engine {
 
 // Values are kept typed, as "i:<decimal>" or "s:<text>", so that an int never reads as a text.
 // The JavaScript side answers 0 for a written value, 1 for a full storage, 2 for a refused one.
-EM_JS(int, web_storage_set, (const char* key, const char* value), {
-    return Module.gameStorage.set(UTF8ToString(key), UTF8ToString(value));
-});
+EM_JS(int, web_storage_set, (const char* key, const char* value),
+      { return Module.gameStorage.set(UTF8ToString(key), UTF8ToString(value)); });
 EM_JS(char*, web_storage_get, (const char* key), {
     const v = Module.gameStorage.get(UTF8ToString(key));
-    if (v === null)
+    if (v == = null)
         return 0;
     const bytes = lengthBytesUTF8(v) + 1;
     const p = _malloc(bytes);
@@ -31,9 +30,8 @@ EM_JS(char*, web_storage_get, (const char* key), {
     return p;
 });
 EM_JS(int, web_storage_remove, (const char* key), { return Module.gameStorage.remove(UTF8ToString(key)); });
-EM_JS(int, web_storage_remove_prefix, (const char* prefix), {
-    return Module.gameStorage.removePrefix(UTF8ToString(prefix));
-});
+EM_JS(int, web_storage_remove_prefix, (const char* prefix),
+      { return Module.gameStorage.removePrefix(UTF8ToString(prefix)); });
 EM_JS(int, web_storage_usable, (), { return Module.gameStorage.usable() ? 1 : 0; });
 
 namespace {
@@ -41,7 +39,8 @@ namespace {
 constexpr int kWritten = 0, kFull = 1;
 
 const char* refusal(int code) {
-    return code == kFull ? "the browser's storage is full" : "the browser refuses to store data for this page";
+    return code == kFull ? "the browser's storage is full"
+                         : "the browser refuses to store data for this page";
 }
 
 std::optional<std::string> stored(const std::string& key) {
@@ -71,7 +70,8 @@ struct Prefs::Db {
     // True when the browser kept the change.
     bool write(std::string_view key, std::optional<std::string> value) {
         const std::string full = prefix + std::string(key);
-        const int rc = value ? web_storage_set(full.c_str(), value->c_str()) : web_storage_remove(full.c_str());
+        const int rc =
+            value ? web_storage_set(full.c_str(), value->c_str()) : web_storage_remove(full.c_str());
         if (rc == kWritten) {
             session.erase(std::string(key));
             return true;

@@ -12,7 +12,8 @@ namespace {
 // the width and height. `width`/`height` above 0 ask for an SVG at that size.
 EM_JS(int, web_image_create,
       (const char* bytes, int length, int vector, int width, int height, int* size, char** why), {
-          const r = Module.gameImages.create(HEAPU8.subarray(bytes, bytes + length), vector !== 0, width, height);
+          const r =
+              Module.gameImages.create(HEAPU8.subarray(bytes, bytes + length), vector != = 0, width, height);
           if (r.error) {
               const n = lengthBytesUTF8(r.error) + 1;
               const p = _malloc(n);
@@ -32,7 +33,8 @@ void setWhy(std::string* why, std::string text) {
         *why = std::move(text);
 }
 
-std::shared_ptr<Texture> create(std::string_view bytes, bool vector, int width, int height, std::string* why) {
+std::shared_ptr<Texture> create(std::string_view bytes, bool vector, int width, int height,
+                                std::string* why) {
     if (bytes.empty()) {
         setWhy(why, "empty file");
         return nullptr;

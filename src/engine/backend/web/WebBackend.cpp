@@ -19,12 +19,12 @@ EM_JS(void, web_canvas_size, (int* size), {
     HEAP32[(size >> 2) + 1] = s.height;
 });
 // Events as (kind, x, y) in canvas pixels from the top left: 0 press, 1 move, 2 release, 3 back.
-EM_JS(int, web_input_take, (float* events, int capacity), {
-    return Module.gameInput.take(HEAPF32.subarray(events >> 2, (events >> 2) + capacity * 3));
-});
+EM_JS(int, web_input_take, (float* events, int capacity),
+      { return Module.gameInput.take(HEAPF32.subarray(events >> 2, (events >> 2) + capacity * 3)); });
 // Copies canvas pixels (from the top left) as RGB rows into `out`; false when it cannot.
 EM_JS(int, web_canvas_read, (int x, int y, int width, int height, unsigned char* out), {
-    return Module.gameCanvas.read(x, y, width, height, HEAPU8.subarray(out, out + width * height * 3)) ? 1 : 0;
+    return Module.gameCanvas.read(x, y, width, height, HEAPU8.subarray(out, out + width * height * 3)) ? 1
+                                                                                                       : 0;
 });
 
 } // namespace
@@ -90,7 +90,8 @@ void WebBackend::render(World& world, bool dirty) {
 }
 
 std::shared_ptr<Texture> WebBackend::capture(Rect pixels) {
-    if (!(pixels.width >= 1.f) || !(pixels.height >= 1.f) || !std::isfinite(pixels.x) || !std::isfinite(pixels.y))
+    if (!(pixels.width >= 1.f) || !(pixels.height >= 1.f) || !std::isfinite(pixels.x) ||
+        !std::isfinite(pixels.y))
         return nullptr;
     const int x = static_cast<int>(std::floor(pixels.x)), y = static_cast<int>(std::floor(pixels.y));
     const int w = static_cast<int>(std::min(pixels.width, 16384.f));

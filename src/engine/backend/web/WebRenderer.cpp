@@ -35,12 +35,11 @@ namespace {
 enum Op { kClear = 1, kClip, kNoClip, kFill, kPicture, kText, kSweep };
 
 // True when a picture was missing from the frame (not decoded yet).
-EM_JS(int, web_canvas_draw, (const float* commands, int count, const char* strings), {
-    return Module.gameCanvas.draw(HEAPF32.subarray(commands >> 2, (commands >> 2) + count), strings);
-});
+EM_JS(int, web_canvas_draw, (const float* commands, int count, const char* strings),
+      { return Module.gameCanvas.draw(HEAPF32.subarray(commands >> 2, (commands >> 2) + count), strings); });
 EM_JS(int, web_image_from_pixels, (const void* pixels, int width, int height, int bytesPerPixel), {
-    return Module.gameImages.fromPixels(HEAPU8.subarray(pixels, pixels + width * height * bytesPerPixel), width,
-                                        height, bytesPerPixel);
+    return Module.gameImages.fromPixels(HEAPU8.subarray(pixels, pixels + width * height * bytesPerPixel),
+                                        width, height, bytesPerPixel);
 });
 EM_JS(void, web_image_release_uploaded, (int id), { Module.gameImages.release(id); });
 
@@ -81,7 +80,8 @@ int WebRenderer::picture(const std::shared_ptr<Texture>& texture) {
         return 0;
     if (texture->platformImage)
         return texture->platformImage;
-    if (texture->pixels.size() < static_cast<size_t>(texture->width) * texture->height * texture->bytesPerPixel())
+    if (texture->pixels.size() <
+        static_cast<size_t>(texture->width) * texture->height * texture->bytesPerPixel())
         return 0;
     Uploaded& u = uploaded_[texture.get()];
     if (u.picture && (u.texture.lock() != texture || u.version != texture->version)) {
@@ -162,7 +162,11 @@ void WebRenderer::drawNode(Node& node, const UiNodeState& state) {
             visible = clip(state);
             const glm::mat4& w = state.world;
             const float k = pixelsPerUnit_;
-            m = {w[0][0] * k, -w[0][1] * k, w[1][0] * k, -w[1][1] * k, w[3][0] * k + width_ * 0.5f,
+            m = {w[0][0] * k,
+                 -w[0][1] * k,
+                 w[1][0] * k,
+                 -w[1][1] * k,
+                 w[3][0] * k + width_ * 0.5f,
                  height_ * 0.5f - w[3][1] * k};
         }
         if (!visible)
@@ -252,7 +256,8 @@ void WebRenderer::drawSweep(const Image& image, const Affine& m, float alpha, in
     for (float t : kSweepStops) {
         // A point of the band at this fraction of its width, in the node's space.
         const float d = from + t * (to - from);
-        const Vec2 local{frame.x + (lowerLeft.x + g.x * d / g2), frame.y + frame.height - (lowerLeft.y + g.y * d / g2)};
+        const Vec2 local{frame.x + (lowerLeft.x + g.x * d / g2),
+                         frame.y + frame.height - (lowerLeft.y + g.y * d / g2)};
         push({LightSweep::intensityAt(frame, position, local) * LightSweep::kPeak * alpha});
     }
     ImageQuad quads[9];
@@ -261,8 +266,8 @@ void WebRenderer::drawSweep(const Image& image, const Affine& m, float alpha, in
     for (int i = 0; i < n; ++i) {
         const Rect& l = quads[i].local;
         const Rect& s = quads[i].source;
-        push({(l.x - frame.x) * ux, (frame.y + frame.height - l.y - l.height) * uy, l.width * ux, l.height * uy,
-              s.x, s.y, s.width, s.height});
+        push({(l.x - frame.x) * ux, (frame.y + frame.height - l.y - l.height) * uy, l.width * ux,
+              l.height * uy, s.x, s.y, s.width, s.height});
     }
 }
 
@@ -328,11 +333,12 @@ void WebRenderer::drawText(const Text& text, const Affine& m, float groupAlpha) 
         // Keep the rectangle's own size: only its corner is snapped.
         commands_list_[at0 + 6] = scaled.width;
         commands_list_[at0 + 7] = scaled.height;
-        commands_list_[at0 + 0] = commands_list_[at0 + 3] = std::fabs(stepped - scale) < 0.01f ? 1.f : scale / stepped;
+        commands_list_[at0 + 0] = commands_list_[at0 + 3] =
+            std::fabs(stepped - scale) < 0.01f ? 1.f : scale / stepped;
     }
-    push({color.r, color.g, color.b, alpha, pixelSize, text.bold ? 1.f : 0.f, std::floor(scaled.width + 0.01f),
-          at.x, at.y, text.lineSpacing, fileAt, static_cast<float>(file.size()), textAt,
-          static_cast<float>(text.text().size())});
+    push({color.r, color.g, color.b, alpha, pixelSize, text.bold ? 1.f : 0.f,
+          std::floor(scaled.width + 0.01f), at.x, at.y, text.lineSpacing, fileAt,
+          static_cast<float>(file.size()), textAt, static_cast<float>(text.text().size())});
 }
 
 } // namespace engine
