@@ -6,7 +6,6 @@
 #include "engine/core/Log.hpp"
 
 #include <emscripten.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <system_error>
@@ -34,43 +33,10 @@ bool AnalyticsSink::openDatabase() {
 
 void AnalyticsSink::closeDatabase() {}
 
-void AnalyticsSink::postMessage(const std::string& eventName, const std::string& payload) {
-    Record record{"postMessage", eventName, {}, {}, payload};
-    nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
-    if (parsed.is_object()) {
-        if (auto it = parsed.find("page_location"); it != parsed.end() && it->is_string())
-            record.location = it->get<std::string>();
-        if (auto it = parsed.find("type"); it != parsed.end() && it->is_string())
-            record.type = it->get<std::string>();
-    } else {
-        engine::Log::warning("Analytics: postMessage payload is not a JSON object: " + payload);
-    }
-    append(record);
-}
-
-void AnalyticsSink::tjEvent(const std::string& event, int value) {
-    Record record{"TJ_Event", {}, event, {}, {}};
-    record.hasValue = true;
-    record.value = value;
-    append(record);
-}
-
 void AnalyticsSink::append(const Record& record) {
     if (!lines_)
         return;
-    nlohmann::ordered_json line;
-    line["time"] = engine::Clock::now().text();
-    line["method"] = record.method;
-    if (record.method == "postMessage") {
-        line["eventName"] = record.eventName;
-        line["payload"] = record.payload;
-        line["location"] = record.location;
-        line["type"] = record.type;
-    } else {
-        line["event"] = record.location;
-        line["value"] = record.value;
-    }
-    lines_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    lines_ << jsonLine(record, engine::Clock::now().text()) << '\n';
     lines_.flush();
     if (!lines_)
         engine::Log::error("Analytics: write to " + jsonLinesPath_ + " failed");

@@ -40,10 +40,6 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text, bool 
         sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-std::string dumpLine(const nlohmann::ordered_json& line) {
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 } // namespace
 
 AnalyticsSink::AnalyticsSink(std::string folder)
@@ -110,27 +106,6 @@ void AnalyticsSink::closeDatabase() {
     db_ = nullptr;
 }
 
-void AnalyticsSink::postMessage(const std::string& eventName, const std::string& payload) {
-    Record record{"postMessage", eventName, {}, {}, payload};
-    nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
-    if (parsed.is_object()) {
-        if (auto it = parsed.find("page_location"); it != parsed.end() && it->is_string())
-            record.location = it->get<std::string>();
-        if (auto it = parsed.find("type"); it != parsed.end() && it->is_string())
-            record.type = it->get<std::string>();
-    } else {
-        engine::Log::warning("Analytics: postMessage payload is not a JSON object: " + payload);
-    }
-    append(record);
-}
-
-void AnalyticsSink::tjEvent(const std::string& event, int value) {
-    Record record{"TJ_Event", {}, event, {}, {}};
-    record.hasValue = true;
-    record.value = value;
-    append(record);
-}
-
 void AnalyticsSink::append(const Record& record) {
     const std::string time = engine::Clock::now().text();
 
@@ -153,19 +128,7 @@ void AnalyticsSink::append(const Record& record) {
     }
 
     if (lines_) {
-        nlohmann::ordered_json line;
-        line["time"] = time;
-        line["method"] = record.method;
-        if (record.method == "postMessage") {
-            line["eventName"] = record.eventName;
-            line["payload"] = record.payload;
-            line["location"] = record.location;
-            line["type"] = record.type;
-        } else {
-            line["event"] = record.location;
-            line["value"] = record.value;
-        }
-        lines_ << dumpLine(line) << '\n';
+        lines_ << jsonLine(record, time) << '\n';
         lines_.flush();
         if (!lines_)
             engine::Log::error("Analytics: write to " + jsonLinesPath_ + " failed");

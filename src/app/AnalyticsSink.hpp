@@ -37,6 +37,8 @@ private:
         int value = 0;
     };
     void append(const Record& record);
+    // The record as one line of the JSON-lines file.
+    static std::string jsonLine(const Record& record, const std::string& time);
     bool openDatabase();
     void closeDatabase();
 

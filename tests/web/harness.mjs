@@ -3,6 +3,7 @@
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -27,6 +28,20 @@ export async function serve(site) {
         });
         server.on('exit', () => reject(new Error('the page server did not start')));
     });
+}
+
+// The page's server and a browser for the tests of one file: s.server.url, s.chrome.
+export function session() {
+    const s = {};
+    before(async () => {
+        s.server = await serve(process.env.GAME_SITE || path.join(root, 'build-web/site'));
+        s.chrome = await browser();
+    });
+    after(async () => {
+        await s.chrome?.close();
+        s.server?.close();
+    });
+    return s;
 }
 
 export async function browser() {

@@ -1,19 +1,10 @@
 // Level 1 played to its win by touch and by mouse, the progress kept across a reload and a closed
 // tab, and the rewarded-video panel answering on a later frame.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as h from './harness.mjs';
 
-const site = process.env.GAME_SITE;
-let server, chrome;
-before(async () => {
-    server = await h.serve(site);
-    chrome = await h.browser();
-});
-after(async () => {
-    await chrome?.close();
-    server?.close();
-});
+const s = h.session();
 
 // Plays the first level from the main menu with `kind` and waits for the win dial.
 async function winFirstLevel(page, kind) {
@@ -26,8 +17,8 @@ async function winFirstLevel(page, kind) {
 
 for (const [kind, viewport] of [['touch', h.phone], ['mouse', { width: 800, height: 900, deviceScaleFactor: 1 }]]) {
     test(`level 1 is won by ${kind}, and the next level is kept across a reload and a closed tab`, async () => {
-        const context = await chrome.createBrowserContext();
-        const { page, lines } = await h.open(context, server.url, { viewport });
+        const context = await s.chrome.createBrowserContext();
+        const { page, lines } = await h.open(context, s.server.url, { viewport });
         await winFirstLevel(page, kind);
         assert.deepEqual(h.errors(lines), []);
 
@@ -36,7 +27,7 @@ for (const [kind, viewport] of [['touch', h.phone], ['mouse', { width: 800, heig
         assert.equal((await h.probe(page, 'node:Canvas/MainMenu/BtnPlay/LevelBadge/CurLevelTxt')).text, '2');
         await page.close();
 
-        const again = await h.open(context, server.url, { viewport });
+        const again = await h.open(context, s.server.url, { viewport });
         await h.atMenu(again.page);
         assert.equal((await h.probe(again.page, 'node:Canvas/MainMenu/BtnPlay/LevelBadge/CurLevelTxt')).text, '2');
         // The analytics went to the browser's storage and can be read back.
@@ -47,8 +38,8 @@ for (const [kind, viewport] of [['touch', h.phone], ['mouse', { width: 800, heig
 }
 
 test('the rewarded-video panel answers on a later frame: the hint comes after the video', async () => {
-    const context = await chrome.createBrowserContext();
-    const { page } = await h.open(context, server.url, { query: '?video-seconds=1' });
+    const context = await s.chrome.createBrowserContext();
+    const { page } = await h.open(context, s.server.url, { query: '?video-seconds=1' });
     await h.atMenu(page);
     await h.tap(page, 'touch', 'Canvas/MainMenu/BtnPlay');
     await h.waitFor(page, () => window.game.probe('board').state === 1);

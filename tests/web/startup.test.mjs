@@ -1,21 +1,12 @@
 // The page loads on a phone-sized screen, fills it, and reaches the main menu without errors.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as h from './harness.mjs';
 
-const site = process.env.GAME_SITE;
-let server, chrome;
-before(async () => {
-    server = await h.serve(site);
-    chrome = await h.browser();
-});
-after(async () => {
-    await chrome?.close();
-    server?.close();
-});
+const s = h.session();
 
 test('the page reaches the main menu and its canvas has every device pixel', async () => {
-    const { page, lines } = await h.open(chrome, server.url);
+    const { page, lines } = await h.open(s.chrome, s.server.url);
     await h.started(page);
     await h.atMenu(page);
     const canvas = await page.evaluate(() => {
@@ -32,7 +23,7 @@ test('the page reaches the main menu and its canvas has every device pixel', asy
 });
 
 test('the canvas follows the page when it changes size', async () => {
-    const { page } = await h.open(chrome, server.url);
+    const { page } = await h.open(s.chrome, s.server.url);
     await h.atMenu(page);
     await page.setViewport({ ...h.phone, width: 430, height: 932, deviceScaleFactor: 2 });
     await h.waitFor(page, () => document.getElementById('game').width === 860);
@@ -46,7 +37,7 @@ test('the canvas follows the page when it changes size', async () => {
 });
 
 test('nothing is drawn while nothing changes', async () => {
-    const { page } = await h.open(chrome, server.url);
+    const { page } = await h.open(s.chrome, s.server.url);
     await h.atMenu(page);
     // Let the menu's own animations settle, then watch the frame counters.
     await new Promise((r) => setTimeout(r, 1500));
@@ -59,18 +50,18 @@ test('nothing is drawn while nothing changes', async () => {
 });
 
 test('a browser without WebAssembly gets a clear message', async () => {
-    const page = await chrome.newPage();
+    const page = await s.chrome.newPage();
     await page.evaluateOnNewDocument(() => {
         delete window.WebAssembly;
     });
-    await page.goto(server.url, { waitUntil: 'load' });
+    await page.goto(s.server.url, { waitUntil: 'load' });
     const text = await page.$eval('#status', (e) => e.textContent);
     assert.match(text, /no WebAssembly/);
     await page.close();
 });
 
 test('a full storage is reported to the player and once in the log, and the game plays on', async () => {
-    const page = await chrome.newPage();
+    const page = await s.chrome.newPage();
     const lines = [];
     page.on('console', (m) => lines.push(m.text()));
     await page.setViewport(h.phone);
@@ -80,7 +71,7 @@ test('a full storage is reported to the player and once in the log, and the game
             throw new DOMException('full', 'QuotaExceededError');
         };
     });
-    await page.goto(server.url, { waitUntil: 'load' });
+    await page.goto(s.server.url, { waitUntil: 'load' });
     await h.atMenu(page);
     await h.tap(page, 'touch', 'Canvas/MainMenu/BtnPlay');
     await h.waitFor(page, () => window.game.probe('board').state === 1);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <mutex>
 
 namespace engine {
 
@@ -22,7 +21,7 @@ EM_JS(int, web_storage_set, (const char* key, const char* value),
       { return Module.gameStorage.set(UTF8ToString(key), UTF8ToString(value)); });
 EM_JS(char*, web_storage_get, (const char* key), {
     const v = Module.gameStorage.get(UTF8ToString(key));
-    if (v == = null)
+    if (v == null)
         return 0;
     const bytes = lengthBytesUTF8(v) + 1;
     const p = _malloc(bytes);
@@ -155,39 +154,11 @@ bool Prefs::deleteAll() {
     return written(rc == kWritten);
 }
 
-// --- the process-wide store ---
-
-namespace {
-std::mutex gInstanceMutex;
-std::unique_ptr<Prefs> gInstance;
-} // namespace
+// --- the process-wide store (PrefsInstance.cpp) ---
 
 // Not a file: the name under which the store's keys are kept in the page's storage.
 std::string Prefs::defaultPath() {
     return defaultDataFolder() + "/prefs";
-}
-
-Prefs& Prefs::instance() {
-    std::lock_guard lock(gInstanceMutex);
-    if (!gInstance)
-        gInstance = std::make_unique<Prefs>(defaultPath());
-    return *gInstance;
-}
-
-void Prefs::open(std::string path) {
-    std::lock_guard lock(gInstanceMutex);
-    gInstance.reset();
-    gInstance = std::make_unique<Prefs>(std::move(path));
-}
-
-void Prefs::close() {
-    std::lock_guard lock(gInstanceMutex);
-    gInstance.reset();
-}
-
-bool Prefs::isOpen() {
-    std::lock_guard lock(gInstanceMutex);
-    return gInstance != nullptr;
 }
 
 } // namespace engine

@@ -327,41 +327,13 @@ bool Prefs::written(bool ok) {
     return ok;
 }
 
-// --- the process-wide store ---
-
-namespace {
-std::mutex gInstanceMutex;
-std::unique_ptr<Prefs> gInstance;
-} // namespace
+// --- the process-wide store (PrefsInstance.cpp) ---
 
 std::string Prefs::defaultPath() {
     // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
     // rather than a file in whatever the working folder happens to be.
     std::string folder = defaultDataFolder();
     return folder.empty() ? std::string() : (fs::path(folder) / "prefs.sqlite").string();
-}
-
-Prefs& Prefs::instance() {
-    std::lock_guard lock(gInstanceMutex);
-    if (!gInstance)
-        gInstance = std::make_unique<Prefs>(defaultPath());
-    return *gInstance;
-}
-
-void Prefs::open(std::string path) {
-    std::lock_guard lock(gInstanceMutex);
-    gInstance.reset(); // the old file is closed before the new one opens, even when they are one
-    gInstance = std::make_unique<Prefs>(std::move(path));
-}
-
-void Prefs::close() {
-    std::lock_guard lock(gInstanceMutex);
-    gInstance.reset();
-}
-
-bool Prefs::isOpen() {
-    std::lock_guard lock(gInstanceMutex);
-    return gInstance != nullptr;
 }
 
 } // namespace engine

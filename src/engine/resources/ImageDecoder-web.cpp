@@ -13,7 +13,7 @@ namespace {
 EM_JS(int, web_image_create,
       (const char* bytes, int length, int vector, int width, int height, int* size, char** why), {
           const r =
-              Module.gameImages.create(HEAPU8.subarray(bytes, bytes + length), vector != = 0, width, height);
+              Module.gameImages.create(HEAPU8.subarray(bytes, bytes + length), vector != 0, width, height);
           if (r.error) {
               const n = lengthBytesUTF8(r.error) + 1;
               const p = _malloc(n);

@@ -56,7 +56,7 @@ bool SceneManager::loadScene(std::string_view name) {
     op->built_ = std::make_unique<LoadResult>(std::move(built));
     op->progress_ = 0.9f;
     op->backgroundDone_ = true;
-    pending_.push_back({op, std::thread(), true});
+    pending_.push_back({op, std::thread(), true, {}, 0});
     return true;
 }
 
@@ -79,7 +79,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_vie
     pending_.push_back({op, std::thread(), false, background, engine_.frameCount()});
 #else
     // The worker keeps its own reference: the game may drop the handle at any time.
-    pending_.push_back({op, std::thread(background), false});
+    pending_.push_back({op, std::thread(background), false, {}, 0});
 #endif
     return op;
 }

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 EM_JS(void, web_audio_play, (int channel, const char* file, int loop, float volume, int oneShot),
-      { Module.gameAudio.play(channel, UTF8ToString(file), loop != = 0, volume, oneShot != = 0); });
+      { Module.gameAudio.play(channel, UTF8ToString(file), loop != 0, volume, oneShot != 0); });
 EM_JS(void, web_audio_stop, (int channel), { Module.gameAudio.stop(channel); });
 EM_JS(void, web_audio_volume, (int channel, float volume), { Module.gameAudio.setVolume(channel, volume); });
 EM_JS(int, web_audio_playing, (int channel), { return Module.gameAudio.isPlaying(channel) ? 1 : 0; });

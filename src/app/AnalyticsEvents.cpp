@@ -1,0 +1,43 @@
+// AnalyticsSink: the two host calls as records, the same for every build of the sink.
+#include "app/AnalyticsSink.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <nlohmann/json.hpp>
+
+void AnalyticsSink::postMessage(const std::string& eventName, const std::string& payload) {
+    Record record{"postMessage", eventName, {}, {}, payload};
+    nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
+    if (parsed.is_object()) {
+        if (auto it = parsed.find("page_location"); it != parsed.end() && it->is_string())
+            record.location = it->get<std::string>();
+        if (auto it = parsed.find("type"); it != parsed.end() && it->is_string())
+            record.type = it->get<std::string>();
+    } else {
+        engine::Log::warning("Analytics: postMessage payload is not a JSON object: " + payload);
+    }
+    append(record);
+}
+
+void AnalyticsSink::tjEvent(const std::string& event, int value) {
+    Record record{"TJ_Event", {}, event, {}, {}};
+    record.hasValue = true;
+    record.value = value;
+    append(record);
+}
+
+std::string AnalyticsSink::jsonLine(const Record& record, const std::string& time) {
+    nlohmann::ordered_json line;
+    line["time"] = time;
+    line["method"] = record.method;
+    if (record.method == "postMessage") {
+        line["eventName"] = record.eventName;
+        line["payload"] = record.payload;
+        line["location"] = record.location;
+        line["type"] = record.type;
+    } else {
+        line["event"] = record.location;
+        line["value"] = record.value;
+    }
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
