@@ -49,6 +49,7 @@ constexpr float kSwipeMinHorizontal = 5.f;
 constexpr float kSwipeMaxVertical = 15.f;
 constexpr float kSweepStep = 0.012f;
 constexpr const char* kLightPosition = "_LightPosition";
+constexpr const char* kLevelNotPlayableToast = "This level cannot be played. Please choose another one.";
 
 std::string levelNumber(int index) {
     return std::to_string(index + 1);
@@ -166,14 +167,15 @@ Vec2 GameCtrl::cellCenter(RowAndCol rc) const {
             _playBoardPos.y - _tileSize.height * static_cast<float>(rc.row)};
 }
 
-bool GameCtrl::checkLevel(const std::vector<TileDataItem>& tiles, size_t sheetSize) const {
-    const int rows = static_cast<int>(_mapInfoArray.size());
-    const int cols = rows > 0 ? static_cast<int>(_mapInfoArray[0].size()) : 0;
+bool GameCtrl::checkLevel(const std::vector<std::vector<int>>& map, const std::vector<TileDataItem>& tiles,
+                          bool genius, size_t sheetSize) {
+    const int rows = static_cast<int>(map.size());
+    const int cols = rows > 0 ? static_cast<int>(map[0].size()) : 0;
     if (rows == 0 || cols == 0) {
         engine::Log::error("GameCtrl: the level's map has no cells");
         return false;
     }
-    for (auto& row : _mapInfoArray)
+    for (auto& row : map)
         if (static_cast<int>(row.size()) != cols) {
             engine::Log::error("GameCtrl: the level's map rows differ in width");
             return false;
@@ -194,7 +196,7 @@ bool GameCtrl::checkLevel(const std::vector<TileDataItem>& tiles, size_t sheetSi
                                        " lies outside the board at its solution");
                     return false;
                 }
-                if (Common::isGeniusLevel) {
+                if (genius) {
                     const long index = static_cast<long>(r) * 10 + c;
                     if (c >= 10 || static_cast<size_t>(index) >= sheetSize) {
                         engine::Log::error("GameCtrl: the picture sheet has " + std::to_string(sheetSize) +
@@ -217,7 +219,8 @@ void GameCtrl::init(int level) {
     time_t = 0.f;
     levelRejected_ = false;
 
-    // The level is read first: a level that cannot be read is neither opened nor reported.
+    // The level is read and checked first: a level that cannot be played is neither opened nor
+    // reported as started.
     auto map = gdm.getMapByLevel(level);
     auto pieces = gdm.getTilesByLevel(level);
     const bool easy = Common::gameStage == GameStage::eEasy;
@@ -225,11 +228,20 @@ void GameCtrl::init(int level) {
     std::vector<engine::SpritePtr> spArray;
     if (genius && map && pieces)
         spArray = engine::Resources::loadSheet("GeniusImages/" + levelNumber(level) + "-1");
+    const bool wired = playBoard && bottomBoardContentTransform && tilePrefab && tileGroupPrefab;
+    bool playable = map && pieces && wired;
+    if (!playable)
+        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built: " +
+                           (!map || !pieces ? "its data is missing or malformed" : "the board is not wired"));
+    else if (!(playable = checkLevel(*map, *pieces, genius, spArray.size())))
+        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built");
 
     Node* scrollNode = bottomBoardContentTransform && bottomBoardContentTransform->parent()
                            ? bottomBoardContentTransform->parent()->parent()
                            : nullptr;
-    if (map && pieces && scrollNode && scrollNode->activeSelf() && level >= 0) {
+    // Only a level the player starts counts; the menu's preview hides the tray.
+    const bool started = scrollNode && scrollNode->activeSelf();
+    if (playable && started && level >= 0) {
         temp = easy ? gdm.isEasyOpen2() : gdm.isHardOpen2();
         if (temp.size() <= static_cast<size_t>(level))
             temp.resize(static_cast<size_t>(level) + 1, false);
@@ -258,19 +270,12 @@ void GameCtrl::init(int level) {
     Common::gState = GameState::ePlaying;
     resetGameData();
 
-    if (!map || !pieces || !playBoard || !bottomBoardContentTransform || !tilePrefab || !tileGroupPrefab) {
-        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built: " +
-                           (!map || !pieces ? "its data is missing or malformed" : "the board is not wired"));
-        rejectLevel();
+    if (!playable) {
+        rejectLevel(started);
         return;
     }
     _mapInfoArray = std::move(*map);
     Common::isGeniusLevel = genius;
-    if (!checkLevel(*pieces, spArray.size())) {
-        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built");
-        rejectLevel();
-        return;
-    }
 
     const int rows = static_cast<int>(_mapInfoArray.size());
     const int cols = static_cast<int>(_mapInfoArray[0].size());
@@ -349,15 +354,18 @@ void GameCtrl::init(int level) {
     _tileShadowSiblingIndex = static_cast<int>(playBoard->childCount());
 }
 
-void GameCtrl::rejectLevel() {
+void GameCtrl::rejectLevel(bool tellPlayer) {
     levelRejected_ = true;
     _mapInfoArray.clear();
     Common::isGeniusLevel = false;
     if (playBoard)
         if (auto* boardImage = playBoard->getComponent<engine::Image>())
             boardImage->setEnabled(false);
-    // Nothing to play: the board takes no touches and the hint and retry buttons do nothing.
+    // Nothing to play: the board takes no touches and the hint and retry buttons do nothing. The
+    // settings button still opens, so the player has a way back to the menu.
     Common::gState = GameState::ePause;
+    if (tellPlayer)
+        BridgeManager::showToast(kLevelNotPlayableToast);
 }
 
 void GameCtrl::resetGameData() {

@@ -104,8 +104,10 @@ private:
     // The board-space centre of a cell.
     engine::Vec2 cellCenter(RowAndCol rc) const;
     // Whether the level's pieces fit its map and (in a genius level) its picture sheet.
-    bool checkLevel(const std::vector<TileDataItem>& tiles, size_t sheetSize) const;
-    void rejectLevel();
+    static bool checkLevel(const std::vector<std::vector<int>>& map, const std::vector<TileDataItem>& tiles,
+                           bool genius, size_t sheetSize);
+    // Leaves the board empty and paused; a level the player started says so in a toast.
+    void rejectLevel(bool tellPlayer);
     // The end of a placement: marks, skin, material, the slot hidden, then the win test.
     void settle(engine::Node* group, bool isHint);
     void gameWin(engine::Node* group);
