@@ -49,6 +49,13 @@ constexpr float kSwipeMinHorizontal = 5.f;
 constexpr float kSwipeMaxVertical = 15.f;
 constexpr float kSweepStep = 0.012f;
 constexpr const char* kLightPosition = "_LightPosition";
+// The guide's outline: a light fill over the cells, a white rim and a warm line inside it (in
+// cell units at scale 1).
+constexpr engine::Color kGuideFill{1.f, 1.f, 1.f, 0.18f};
+constexpr engine::Color kGuideRim{1.f, 1.f, 1.f, 1.f};
+constexpr engine::Color kGuideLine{0xe2 / 255.f, 0x60 / 255.f, 0x2f / 255.f, 1.f};
+constexpr float kGuideRimInset = 4.f, kGuideRimWidth = 5.f;
+constexpr float kGuideLineInset = 9.f, kGuideLineWidth = 2.5f;
 constexpr const char* kLevelNotPlayableToast = "This level cannot be played. Please choose another one.";
 
 std::string levelNumber(int index) {
@@ -797,6 +804,8 @@ void GameCtrl::checkToShowGuide() {
             if (Node* outline = guideView->find(name)) {
                 outline->setParent(playBoard, true);
                 placeGuideOutline(outline, step);
+                // Shown when its step comes.
+                outline->setActive(false);
             }
         }
     }
@@ -804,36 +813,103 @@ void GameCtrl::checkToShowGuide() {
 }
 
 void GameCtrl::placeGuideOutline(Node* outline, int step) const {
-    // The outline marks the cells of the step's piece at its solution position, at the board's
-    // current cell size; a fixed place in the scene would only fit one screen shape.
+    // The outline traces the cells of the step's piece at its solution position, at the board's
+    // current cell size: a translucent fill per cell and two lines along the shape's border, so
+    // that no neighbouring cell of another piece looks wanted.
     if (step < 0 || static_cast<size_t>(step) >= _tileGroupArray.size())
         return;
     TileGroupCtrl* ctrl = groupCtrl(_tileGroupArray[static_cast<size_t>(step)]->find("Group"));
     if (!ctrl)
         return;
-    int minRow = std::numeric_limits<int>::max(), maxRow = std::numeric_limits<int>::min();
-    int minCol = minRow, maxCol = maxRow;
-    for (TileCtrl* t : ctrl->tiles()) {
-        if (t->isBlank)
-            continue;
-        minRow = std::min(minRow, t->row), maxRow = std::max(maxRow, t->row);
-        minCol = std::min(minCol, t->col), maxCol = std::max(maxCol, t->col);
-    }
-    if (minRow > maxRow)
+    std::vector<RowAndCol> cells;
+    for (TileCtrl* t : ctrl->tiles())
+        if (!t->isBlank)
+            cells.push_back(RowAndCol::make(ctrl->resultRow + t->row, ctrl->resultCol + t->col));
+    if (cells.empty())
         return;
-    const Vec2 first = cellCenter(RowAndCol::make(ctrl->resultRow + minRow, ctrl->resultCol + minCol));
-    const Vec2 last = cellCenter(RowAndCol::make(ctrl->resultRow + maxRow, ctrl->resultCol + maxCol));
+    auto inPiece = [&cells](int r, int c) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [r, c](RowAndCol rc) { return rc.row == r && rc.col == c; });
+    };
+    int minRow = cells[0].row, maxRow = minRow, minCol = cells[0].col, maxCol = minCol;
+    for (RowAndCol rc : cells) {
+        minRow = std::min(minRow, rc.row), maxRow = std::max(maxRow, rc.row);
+        minCol = std::min(minCol, rc.col), maxCol = std::max(maxCol, rc.col);
+    }
+    const Vec2 centre =
+        (cellCenter(RowAndCol::make(minRow, minCol)) + cellCenter(RowAndCol::make(maxRow, maxCol))) * 0.5f;
     outline->setLocalScale(Vec3(1.f));
     outline->setLocalEulerAngles(Vec3(0.f));
     outline->setSize(Vec2((static_cast<float>(maxCol - minCol) + 1.f) * _tileSize.width,
                           (static_cast<float>(maxRow - minRow) + 1.f) * _tileSize.height));
-    outline->setLocalPosition(Vec3((first + last) * 0.5f, 0.f));
+    outline->setLocalPosition(Vec3(centre, 0.f));
+    // The scene's own picture of an outline is a plain box; the parts below replace it.
+    if (auto* box = outline->getComponent<engine::Image>())
+        box->setEnabled(false);
+    while (outline->childCount() > 0)
+        outline->child(outline->childCount() - 1)->destroyNow();
+
+    auto part = [outline, centre](const char* name, Vec2 at, Vec2 size, engine::Color color) {
+        Node* n = outline->createChild(name);
+        n->setSize(size);
+        n->setLocalPosition(Vec3(at - centre, 0.f));
+        auto* image = n->addComponent<engine::Image>();
+        image->setColor(color);
+        image->setRaycastTarget(false);
+    };
+    const float k = _tileScale, w = _tileSize.width, h = _tileSize.height;
+    for (RowAndCol rc : cells)
+        part("Cell", cellCenter(rc), Vec2(w, h), kGuideFill);
+
+    struct Line {
+        float inset, thickness;
+        engine::Color color;
+    };
+    const Line lines[] = {{kGuideRimInset * k, kGuideRimWidth * k, kGuideRim},
+                          {kGuideLineInset * k, kGuideLineWidth * k, kGuideLine}};
+    // Each side of a cell that borders no cell of the piece gets both lines. A line's ends meet
+    // the next side's line: shortened at an outer corner, lengthened at an inner one.
+    const int sides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (RowAndCol rc : cells)
+        for (const auto& side : sides) {
+            const int dr = side[0], dc = side[1];
+            if (inPiece(rc.row + dr, rc.col + dc))
+                continue;
+            const bool across = dr != 0; // a top or bottom side runs along the row
+            const int ar = across ? 0 : 1, ac = across ? 1 : 0;
+            const Vec2 outward(static_cast<float>(dc), static_cast<float>(-dr));
+            const Vec2 along(static_cast<float>(ac), static_cast<float>(-ar));
+            const float half = across ? h / 2.f : w / 2.f, length = across ? w : h;
+            for (const Line& line : lines) {
+                auto end = [&](int dir) {
+                    const int nr = rc.row + dir * ar, nc = rc.col + dir * ac;
+                    if (!inPiece(nr, nc))
+                        return line.thickness / 2.f - line.inset;
+                    if (inPiece(nr + dr, nc + dc))
+                        return line.thickness / 2.f + line.inset;
+                    return 0.f;
+                };
+                const float before = end(-1), after = end(1);
+                const Vec2 at =
+                    cellCenter(rc) + outward * (half - line.inset) + along * ((after - before) / 2.f);
+                const float span = length + before + after;
+                part("Line", at, across ? Vec2(span, line.thickness) : Vec2(line.thickness, span),
+                     line.color);
+            }
+        }
 }
 
 bool GameCtrl::guideTarget(int step, Vec3& worldOut) const {
-    if (Node* outline = playBoard ? playBoard->find("Group" + std::to_string(step + 1)) : nullptr) {
-        outline->setActive(true);
-        worldOut = outline->position();
+    // Only the step's own outline shows.
+    Node* shown = nullptr;
+    for (int other = 0; other < 2; ++other)
+        if (Node* outline = playBoard ? playBoard->find("Group" + std::to_string(other + 1)) : nullptr) {
+            outline->setActive(other == step);
+            if (other == step)
+                shown = outline;
+        }
+    if (shown) {
+        worldOut = shown->position();
         return true;
     }
     // The outlines went with an earlier build of the level: point at the piece's cells instead.
@@ -864,6 +940,9 @@ void GameCtrl::showGuide() {
     if (gdm.isGuided()) {
         if (guideView)
             guideView->destroy();
+        for (const char* name : {"Group1", "Group2"})
+            if (Node* outline = playBoard ? playBoard->find(name) : nullptr)
+                outline->destroy();
         handTF = nullptr;
         engine::Log::debug("BridgeManager.showBannerAd(true);");
         BridgeManager::showBannerAd(true);

@@ -1,6 +1,6 @@
 // board_shots: draws the game scene with the real SDL2 renderer and writes screenshots of the
-// board: a level in the middle of a drag (a piece lifted, its shadow on the board), a picture
-// level half done, and a won level during its light sweep.
+// board: a new player's first level with its guide, a level in the middle of a drag (a piece lifted, its
+// shadow on the board), a picture level half done, and a won level during its light sweep.
 //   board_shots --out FOLDER [--size WxH]
 #include "board/GameCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
@@ -175,7 +175,6 @@ int main(int argc, char** argv) {
         engine.service<engine::EventSystem>();
         engine::Prefs::open((prefs / "prefs.db").string());
         GameDataManager::instance().loadGameLevelData();
-        GameDataManager::instance().setIsGuided(true);
         registerScreensComponents();
         if (!engine::SceneManager::get().loadScene("GameScene"))
             return 1;
@@ -185,6 +184,12 @@ int main(int argc, char** argv) {
 
         const std::string size =
             std::to_string(backend.pixelWidth()) + "x" + std::to_string(backend.pixelHeight());
+        // A new player's first level: the guide outlines its first piece's cells.
+        shots.start(GameStage::eEasy, 0);
+        shots.step(20);
+        if (!shots.save("board-guide-" + size + ".png"))
+            status = 1;
+        GameDataManager::instance().setIsGuided(true);
         shots.start(GameStage::eEasy, shots.pickLevel(false, 8));
         shots.placeHalf();
         bool lifted = shots.liftOverTheBoard();
