@@ -47,6 +47,8 @@ constexpr int kShadowCheckFrames = 5;
 // A sideways move of more than this with less than kSwipeMaxVertical up or down scrolls the tray.
 constexpr float kSwipeMinHorizontal = 5.f;
 constexpr float kSwipeMaxVertical = 15.f;
+// How long a press on a tray piece that has not moved waits before it lifts the piece.
+constexpr float kLiftHoldSeconds = 0.15f;
 constexpr float kSweepStep = 0.012f;
 constexpr const char* kLightPosition = "_LightPosition";
 // The guide's outline: a light fill over the cells, a white rim and a warm line inside it (in
@@ -439,6 +441,7 @@ void GameCtrl::onTouchBegan() {
     Vec2 p = engine::Input::pointerPosition();
     _touchBeganPos = Vec3(p, 0.f);
     _touchLastPos = _touchBeganPos;
+    _touchHeldSeconds = 0.f;
     isCheckTouch = true;
 }
 
@@ -465,15 +468,21 @@ void GameCtrl::onTouchMoved() {
     }
     const float dx = pixelsToUnits(std::fabs(pointer.x - _touchBeganPos.x));
     const float dy = pixelsToUnits(std::fabs(pointer.y - _touchBeganPos.y));
+    _touchHeldSeconds += engine::Time::deltaTime();
+    // A finger that starts a swipe on a tray piece moves only a unit or two in its first frames:
+    // a press on a slot that has barely moved waits a moment before it lifts, so that the swipe
+    // can tell itself apart.
+    const bool undecided = dx <= kSwipeMinHorizontal && dy < kSwipeMaxVertical &&
+                           _touchHeldSeconds < kLiftHoldSeconds && traySlotAtPress() >= 0;
     if (dx > kSwipeMinHorizontal && dy < kSwipeMaxVertical) {
         engine::Log::debug("Here");
-    } else if (!isSelectedBottomTileGroup()) {
+    } else if (!undecided && !isSelectedBottomTileGroup()) {
         checkAleadyPutTileGroup();
     }
     _touchLastPos = Vec3(pointer, 0.f);
 }
 
-bool GameCtrl::isSelectedBottomTileGroup() {
+int GameCtrl::traySlotAtPress() const {
     const bool guide = isGuideMode();
     const float ppu = engine::Screen::scaleFactor();
     for (size_t k = 0; k < _tileGroupArray.size(); ++k) {
@@ -484,26 +493,34 @@ bool GameCtrl::isSelectedBottomTileGroup() {
             continue;
         const Vec2 s = screenOf(slot);
         const Vec2 size = slot->size();
-        engine::Log::debug("slot " + std::to_string(k) + " " + std::to_string(size.x) + "x" +
-                           std::to_string(size.y));
         // The slot's rectangle as shown: its own size times the tray scale, in pixels.
         const Vec3 scale = slot->lossyScale();
         const float hw = size.x * std::fabs(scale.x) * ppu / 2.f;
         const float hh = size.y * std::fabs(scale.y) * ppu / 2.f;
-        if (std::fabs(_touchBeganPos.x - s.x) > hw || std::fabs(_touchBeganPos.y - s.y) > hh)
-            continue;
-        Node* group = slot->find("Group");
-        if (!group)
-            return false;
-        engine::Log::debug("Here----------------");
-        group->setParent(playBoard, true);
-        group->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
-        _touchedTileGroup = group;
-        group->setAsLastSibling();
-        setTrayScrolling(false);
-        return true;
+        if (std::fabs(_touchBeganPos.x - s.x) <= hw && std::fabs(_touchBeganPos.y - s.y) <= hh)
+            return static_cast<int>(k);
     }
-    return false;
+    return -1;
+}
+
+bool GameCtrl::isSelectedBottomTileGroup() {
+    const int k = traySlotAtPress();
+    if (k < 0)
+        return false;
+    Node* slot = _tileGroupArray[static_cast<size_t>(k)];
+    const Vec2 size = slot->size();
+    engine::Log::debug("slot " + std::to_string(k) + " " + std::to_string(size.x) + "x" +
+                       std::to_string(size.y));
+    Node* group = slot->find("Group");
+    if (!group)
+        return false;
+    engine::Log::debug("Here----------------");
+    group->setParent(playBoard, true);
+    group->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
+    _touchedTileGroup = group;
+    group->setAsLastSibling();
+    setTrayScrolling(false);
+    return true;
 }
 
 void GameCtrl::checkAleadyPutTileGroup() {

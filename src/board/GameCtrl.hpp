@@ -51,6 +51,7 @@ public:
     int checkShadowFrames = 0;
     bool isCheckTouch = false;
     bool _touchOverOverlay = false; // the current touch began on something above the game view
+    float _touchHeldSeconds = 0.f;  // how long the current touch has been down
     engine::Node* _tileGroupShadow = nullptr;
 
     // --- building (and rebuilding) a level ---
@@ -99,6 +100,8 @@ private:
     // solution position.
     static bool isGuideMode();
     bool pressIsOverOverlay() const;
+    // The tray slot whose piece a lift at the press position would take, or -1.
+    int traySlotAtPress() const;
     // The position of a node in the board's local space.
     engine::Vec3 boardPosition(const engine::Node* n) const;
     // The board-space centre of a cell.

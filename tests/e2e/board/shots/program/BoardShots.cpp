@@ -106,6 +106,7 @@ public:
         pointer(Input::EventKind::PointerDown, at);
         step();
         pointer(Input::EventKind::PointerMove, at + Vec2(0.f, 60.f));
+        step(); // the move lifts the piece; the next frame brings it above the finger
         GameCtrl* b = board();
         Node* first = piece->child(0);
         Vec2 offset = engine::Camera::worldToScreen(first->position()) - Input::pointerPosition();
