@@ -4,6 +4,8 @@
 #include "board/GameCtrl.hpp"
 #include "board/TileCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
+#include "bridge/Nativebridge.hpp"
+#include "bridge/UploadEndpoint.hpp"
 #include "engine/backend/web/WebBackend.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Node.hpp"
@@ -182,6 +184,12 @@ std::string PageProbe::answer(const std::string& request) {
         out = frameStats();
     } else if (request == "open-largest") {
         out = openLargest();
+    } else if (request.starts_with("upload:")) {
+        // The event upload against another server (a test's, on the loopback address).
+        const std::string base = request.substr(7);
+        out["started"] = UploadEndpoint::setBase(base) && Nativebridge::Instance();
+        if (out["started"])
+            Nativebridge::Instance()->startEventUpload(base + "/lookup");
     } else {
         out["error"] = "unknown request";
     }

@@ -16,6 +16,8 @@ public:
     //                  "frames" took to step and draw
     //   "open-largest" opens the shipped level with the most cells and pieces on the board (for
     //                  the benchmarks) and answers {"stage", "level"}
+    //   "upload:<base>" starts the event upload against the server at <base> (its lookup at
+    //                  <base>/lookup), answering {"started": bool}
     static std::string answer(const std::string& request);
     // The time one frame took, kept for "frames".
     static void recordFrame(double milliseconds);
