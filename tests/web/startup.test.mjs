@@ -83,3 +83,16 @@ test('a full storage is reported to the player and once in the log, and the game
     assert.equal((await h.probe(page, 'board')).state, 1, 'the level is being played');
     await page.close();
 });
+
+test('the back key twice ends the game, with a word on the page', async () => {
+    const { page } = await h.open(s.chrome, s.server.url);
+    await h.atMenu(page);
+    await page.keyboard.press('Escape');
+    await h.frames(page, 3);
+    assert.equal(await page.$eval('#cover', (e) => e.hidden), true, 'one press only warns');
+    // The browser's back gesture is the same key.
+    await page.goBack();
+    await h.waitFor(page, () => !document.getElementById('cover').hidden);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /Thanks for playing/);
+    await page.close();
+});
