@@ -78,6 +78,8 @@ const engine::MethodTable& Nativebridge::methods() const {
             inbound("Callback_RewardAd", [](Self& b, const std::string&) { b.Callback_RewardAd(); }),
             inbound("Callback_File", [](Self& b, const std::string&) { b.Callback_File(); }),
             inbound("Callback_Error", [](Self& b, const std::string&) { b.Callback_Error(); }),
+            inbound("Callback_ShareSuccess", [](Self& b, const std::string&) { b.Callback_ShareSuccess(); }),
+            inbound("Callback_ShareFail", [](Self& b, const std::string&) { b.Callback_ShareFail(); }),
             inbound("initIDFA", [](Self& b, const std::string& text) { b.initIDFA(text); }),
             inbound("initUA", [](Self& b, const std::string& text) { b.initUA(text); }),
             inbound("initDevice", [](Self& b, const std::string& text) { b.initDevice(text); }),
@@ -172,6 +174,10 @@ void Nativebridge::GameExit() {
     callHost("GameExit", {});
 }
 
+void Nativebridge::ShareImage(engine::HostPicture picture) {
+    callHost("shareImage", {std::move(picture)});
+}
+
 // --- inbound ---
 
 void Nativebridge::InterstitialAd_Closed() {
@@ -193,6 +199,21 @@ void Nativebridge::Callback_File() {
 
 void Nativebridge::Callback_Error() {
     if (auto callback = std::exchange(rewardError, nullptr))
+        callback();
+}
+
+// A share has one answer: whichever comes first clears both slots.
+void Nativebridge::Callback_ShareSuccess() {
+    auto callback = std::exchange(shareSuccess, nullptr);
+    shareFail = nullptr;
+    if (callback)
+        callback();
+}
+
+void Nativebridge::Callback_ShareFail() {
+    auto callback = std::exchange(shareFail, nullptr);
+    shareSuccess = nullptr;
+    if (callback)
         callback();
 }
 

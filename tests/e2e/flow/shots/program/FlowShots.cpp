@@ -20,6 +20,7 @@
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
+#include "screens/MainMenuCtrl.hpp"
 #include "screens/RegisterScreensComponents.hpp"
 
 #include <SDL.h>
@@ -126,7 +127,7 @@ void seedProgress() {
     gdm.setMaxOpen(34);
     gdm.setIsGuided(true);
     gdm.setCoins(240);
-    gdm.setLastSignedDate(engine::Clock::now().dateText()); // no sign-in offer in the pictures
+    gdm.setLastSignedDate(MainMenuCtrl::todayText()); // no sign-in offer in these pictures
 }
 
 } // namespace
