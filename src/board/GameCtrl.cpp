@@ -15,7 +15,6 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/resources/Resources.hpp"
 #include "engine/tween/Tweens.hpp"
 #include "engine/ui/Image.hpp"
@@ -724,7 +723,7 @@ void GameCtrl::onClickHint() {
             gm->addCoin(-kHintPrice);
         onClickHintVideoCall();
     }
-    engine::Prefs::instance().setInt("PromptNum", gdm.PromptNum() + 1);
+    GameDataManager::saveInt("PromptNum", gdm.PromptNum() + 1);
 }
 
 void GameCtrl::onClickHintVideoCall() {

@@ -8,7 +8,6 @@
 #include "engine/core/Node.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Screen.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/ui/Image.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
@@ -161,7 +160,6 @@ void GameManager::showGameView() {
 
 int GameManager::chooseChallengeLevel() {
     auto& gdm = GameDataManager::instance();
-    auto& prefs = engine::Prefs::instance();
     if (gdm.continueChallenge() != 0) {
         // Anything but "easy" (the default "null" included) is the expert mode.
         Common::gameStage = gdm.saveChallengeGameStage() == "easy" ? GameStage::eEasy : GameStage::eHard;
@@ -170,15 +168,15 @@ int GameManager::chooseChallengeLevel() {
     int level = 0;
     if (engine::Random::range(0, 2) == 1) {
         Common::gameStage = GameStage::eHard;
-        prefs.setString("saveChallengeGameStage", "hard");
+        GameDataManager::saveString("saveChallengeGameStage", "hard");
         level = engine::Random::range(10, 21);
     } else {
         Common::gameStage = GameStage::eEasy;
-        prefs.setString("saveChallengeGameStage", "easy");
+        GameDataManager::saveString("saveChallengeGameStage", "easy");
         level = engine::Random::range(31, 90);
     }
-    prefs.setInt("saveChallengeLevel", level);
-    prefs.setInt("continueChallenge", 1);
+    GameDataManager::saveInt("saveChallengeLevel", level);
+    GameDataManager::saveInt("continueChallenge", 1);
     return level;
 }
 
