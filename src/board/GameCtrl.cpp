@@ -4,7 +4,6 @@
 #include "engine/ui/EventSystem.hpp"
 
 #include "board/TileCtrl.hpp"
-#include "board/TileDataItem.hpp"
 #include "board/TileGroupCtrl.hpp"
 #include "board/TileType.hpp"
 #include "bridge/BridgeManager.hpp"
@@ -25,7 +24,7 @@
 #include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
-#include "screens/GameManager.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -100,12 +99,17 @@ const engine::MethodTable& GameCtrl::methods() const {
     return table;
 }
 
+GameCtrl::ScreenCalls& GameCtrl::screenCalls() {
+    static ScreenCalls calls;
+    return calls;
+}
+
 void GameCtrl::awake() {
     Common::gState = GameState::eReady;
     if (hintCoin)
         hintCoin->setText(std::to_string(kHintPrice));
-    if (GameManager* gm = GameManager::instance())
-        gm->updateHintBtnState();
+    if (screenCalls().updateHintBtnState)
+        screenCalls().updateHintBtnState();
 }
 
 void GameCtrl::update() {
@@ -719,8 +723,8 @@ void GameCtrl::onClickHint() {
             backToPlay, backToPlay);
     } else {
         BridgeManager::reportEvent("button", where, "0");
-        if (GameManager* gm = GameManager::instance())
-            gm->addCoin(-kHintPrice);
+        if (screenCalls().addCoin)
+            screenCalls().addCoin(-kHintPrice);
         onClickHintVideoCall();
     }
     GameDataManager::saveInt("PromptNum", gdm.PromptNum() + 1);
@@ -914,8 +918,8 @@ void GameCtrl::gameWin(Node* group) {
     if (fireworkObj)
         fireworkObj->setActive(true);
     if (Common::isGeniusLevel) {
-        if (GameManager* gm = GameManager::instance())
-            gm->showGameWinView();
+        if (screenCalls().showGameWinView)
+            screenCalls().showGameWinView();
         return;
     }
     startCoroutine(gameWinSaoGuang(group, 0.f));
@@ -931,8 +935,8 @@ engine::Routine GameCtrl::gameWinSaoGuang(Node* group, float m) {
             if (auto* image = g->child(0)->getComponent<engine::Image>(); image && image->material())
                 image->material()->setFloat(kLightPosition, m);
         if (m >= 1.f) {
-            if (GameManager* gm = GameManager::instance())
-                gm->showGameWinView();
+            if (screenCalls().showGameWinView)
+                screenCalls().showGameWinView();
             co_return;
         }
         co_await engine::endOfFrame();

@@ -41,12 +41,28 @@ GameManager* GameManager::instance() {
 
 void GameManager::awake() {
     registered() = engine::Weak<GameManager>(this);
+    GameCtrl::screenCalls() = {
+        [] {
+            if (GameManager* gm = instance())
+                gm->updateHintBtnState();
+        },
+        [](int add) {
+            if (GameManager* gm = instance())
+                gm->addCoin(add);
+        },
+        [] {
+            if (GameManager* gm = instance())
+                gm->showGameWinView();
+        },
+    };
     updateHintBtnState();
 }
 
 void GameManager::onDestroy() {
-    if (registered().get() == this)
+    if (registered().get() == this) {
         registered() = engine::Weak<GameManager>();
+        GameCtrl::screenCalls() = {};
+    }
 }
 
 void GameManager::fields(engine::FieldVisitor& v) {

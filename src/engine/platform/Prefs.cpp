@@ -334,15 +334,17 @@ std::mutex gInstanceMutex;
 std::unique_ptr<Prefs> gInstance;
 } // namespace
 
+std::string Prefs::defaultPath() {
+    // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
+    // rather than a file in whatever the working folder happens to be.
+    std::string folder = defaultDataFolder();
+    return folder.empty() ? std::string() : (fs::path(folder) / "prefs.sqlite").string();
+}
+
 Prefs& Prefs::instance() {
     std::lock_guard lock(gInstanceMutex);
-    if (!gInstance) {
-        // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
-        // rather than a file in whatever the working folder happens to be.
-        std::string folder = defaultDataFolder();
-        gInstance = std::make_unique<Prefs>(folder.empty() ? std::string()
-                                                           : (fs::path(folder) / "prefs.sqlite").string());
-    }
+    if (!gInstance)
+        gInstance = std::make_unique<Prefs>(defaultPath());
     return *gInstance;
 }
 

@@ -1,7 +1,7 @@
 // The board's screenshots: board_shots run under Xvfb on two phone shapes writes its three
 // pictures, each a real drawing (many colours, not a blank or one-colour frame).
-#include "Processes.hpp"
 #include "engine/resources/ImageDecoder.hpp"
+#include "support/Processes.hpp"
 
 #include <gtest/gtest.h>
 

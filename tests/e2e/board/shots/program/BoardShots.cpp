@@ -5,7 +5,6 @@
 #include "board/GameCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
 #include "bridge/BridgeManager.hpp"
-#include "engine/backend/headless/TestDriver.hpp"
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/backend/sdl/SdlBackend.hpp"
 #include "engine/core/Engine.hpp"
@@ -13,14 +12,10 @@
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/platform/Host.hpp"
-#include "engine/platform/HostService.hpp"
-#include "engine/platform/Prefs.hpp"
-#include "engine/resources/SceneManager.hpp"
-#include "engine/ui/EventSystem.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/RegisterScreensComponents.hpp"
+#include "screens/GameStart.hpp"
 
 #include <SDL.h>
 
@@ -170,15 +165,13 @@ int main(int argc, char** argv) {
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
         engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
-        engine::installStandardServices(engine);
-        engine.service<engine::HostService>();
-        engine.service<engine::EventSystem>();
-        engine::Prefs::open((prefs / "prefs.db").string());
+        GameStart start;
+        start.services.prefsPath = (prefs / "prefs.db").string();
+        start.scene = "GameScene";
+        if (!startGame(engine, std::move(start)))
+            return 1;
         GameDataManager::instance().loadGameLevelData();
         GameDataManager::instance().setIsGuided(true);
-        registerScreensComponents();
-        if (!engine::SceneManager::get().loadScene("GameScene"))
-            return 1;
         Shots shots(engine, backend, out);
         shots.step();
         BridgeManager::initAds();
@@ -218,7 +211,6 @@ int main(int argc, char** argv) {
         }
         if (!shots.save("board-win-" + size + ".png"))
             status = 1;
-        engine::Prefs::close();
     }
     fs::remove_all(prefs);
     SDL_Quit();
