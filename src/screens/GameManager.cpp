@@ -246,7 +246,10 @@ void GameManager::showPreviewGameView() {
 
 void GameManager::showSettingView() {
     const bool menu = mainMenuView && mainMenuView->activeSelf();
-    if (!menu && Common::gState != GameState::ePlaying)
+    // A level that could not be built is paused for good: the dialog is its way back.
+    GameCtrl* board = gameCtrl();
+    const bool stuck = board && board->levelRejected() && gameView && gameView->activeSelf();
+    if (!menu && !stuck && Common::gState != GameState::ePlaying)
         return;
     BridgeManager::showBannerAd(true);
     BridgeManager::stopRecord();

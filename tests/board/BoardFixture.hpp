@@ -308,14 +308,15 @@ protected:
         return false;
     }
 
-    // Presses on the slot's piece and holds: the piece is lifted in the next frame.
+    // Presses on the slot's piece and holds still until the piece is lifted (a press on the tray
+    // waits a moment, in case it is a swipe).
     bool lift(size_t k) {
         if (!bringIntoView(k))
             return false;
         liftPoint_ = screenOf(slot(k));
         driver->press(liftPoint_);
         driver->step();
-        driver->step();
+        driver->stepUntil([&] { return board->_touchedTileGroup != nullptr; }, 30);
         return board->_touchedTileGroup != nullptr && board->_touchedTileGroup == pieceNode(k);
     }
 
