@@ -140,13 +140,28 @@ export async function tap(page, kind, path) {
     await frames(page, 2);
 }
 
+// A tray slot once the tray has stopped moving (it slides when a piece leaves it) and the board
+// takes the pointer.
+async function settledSlot(page, k) {
+    let last = null;
+    for (let tries = 0; tries < 100; tries++) {
+        const board = await probe(page, 'board');
+        const at = JSON.stringify(board.slots[k]);
+        if (board.state === 1 && at === last)
+            return board.slots[k];
+        last = at;
+        await frames(page, 2);
+    }
+    throw new Error('the tray did not settle');
+}
+
 // Drops every tray piece on its solution cells as a player would: lifts it from its slot, reads
 // where its first tile went under the finger, and carries that tile to its cell.
 export async function solveLevel(page, kind) {
     const h = hand(page, kind);
     const count = (await probe(page, 'board')).slots.length;
     for (let k = 0; k < count; k++) {
-        const slot = (await probe(page, 'board')).slots[k];
+        const slot = await settledSlot(page, k);
         if (!slot.piece)
             continue;
         const lift = css(page, slot.at);
