@@ -169,10 +169,13 @@ export async function solveLevel(page, kind) {
         await frames(page, 2);
         let finger = { x: lift.x, y: lift.y - 10 };
         await h.move(finger);
-        await frames(page, 2);
-        const lifted = (await probe(page, 'board')).lifted;
-        if (!lifted)
+        // A piece barely moved lifts once it has been held a moment.
+        try {
+            await waitFor(page, () => window.game.probe('board').lifted !== undefined, undefined, 5000);
+        } catch (e) {
             throw new Error('slot ' + k + ' was not lifted');
+        }
+        const lifted = (await probe(page, 'board')).lifted;
         const tile = css(page, lifted.tile), cell = css(page, lifted.cell);
         const target = { x: cell.x - (tile.x - finger.x), y: cell.y - (tile.y - finger.y) };
         for (let i = 1; i <= 4; i++) {

@@ -569,8 +569,13 @@ Module.gameInput = (function () {
         const firstTouch = () => Module.gameAudio.unlock();
         c.addEventListener('pointerdown', (e) => {
             firstTouch();
-            if (!e.isPrimary || active !== null || (e.pointerType === 'mouse' && e.button !== 0))
+            if (!e.isPrimary || (e.pointerType === 'mouse' && e.button !== 0))
                 return;
+            if (active !== null) {
+                // A primary press while another is followed: the browser never told the end of
+                // that one (a lost capture, a window switch). It ends here.
+                queue.push([2, ...at(e)]);
+            }
             active = e.pointerId;
             try {
                 c.setPointerCapture(e.pointerId);
@@ -594,6 +599,7 @@ Module.gameInput = (function () {
         };
         c.addEventListener('pointerup', end);
         c.addEventListener('pointercancel', end);
+        c.addEventListener('lostpointercapture', end);
         // The page itself neither scrolls nor zooms under a finger.
         for (const type of ['touchstart', 'touchmove', 'touchend', 'gesturestart'])
             c.addEventListener(type, (e) => e.preventDefault(), { passive: false });
