@@ -1,0 +1,53 @@
+// DesktopShare in the browser: the picture is handed to the player as a PNG download.
+#include "app/DesktopShare.hpp"
+
+#include "engine/core/Assets.hpp"
+
+#include <emscripten.h>
+
+#include <string>
+
+namespace {
+// True once the page has started the download.
+EM_JS(int, web_share_download,
+      (const unsigned char* pixels, int width, int height, int bytesPerPixel, const char* name), {
+          const id = Module.gameImages.fromPixels(
+              HEAPU8.subarray(pixels, pixels + width * height * bytesPerPixel), width, height, bytesPerPixel);
+          const canvas = Module.gameImages.get(id).source;
+          Module.gameImages.release(id);
+          const file = UTF8ToString(name);
+          canvas.toBlob((blob) = >
+                                 {
+                                     if (!blob)
+                                         return;
+                                     const url = URL.createObjectURL(blob);
+                                     const a = document.createElement('a');
+                                     a.href = url;
+                                     a.download = file;
+                                     document.body.appendChild(a);
+                                     a.click();
+                                     a.remove();
+                                     setTimeout(() = > URL.revokeObjectURL(url), 1000);
+                                 },
+                        'image/png');
+          return 1;
+      });
+} // namespace
+
+std::string DesktopShare::picturesFolder(const std::string& dataFolder) {
+    return dataFolder;
+}
+
+std::string DesktopShare::save(const engine::Texture& picture, const std::string&, std::string* why) {
+    const size_t bytes = static_cast<size_t>(picture.width) * picture.height * picture.bytesPerPixel();
+    if (picture.width <= 0 || picture.height <= 0 || picture.pixels.size() < bytes) {
+        if (why)
+            *why = "the picture has no pixels";
+        return {};
+    }
+    static int count = 0;
+    const std::string name = "tile-puzzle-" + std::to_string(++count) + ".png";
+    web_share_download(picture.pixels.data(), picture.width, picture.height, picture.bytesPerPixel(),
+                       name.c_str());
+    return name;
+}
