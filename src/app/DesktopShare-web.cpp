@@ -8,6 +8,7 @@
 #include <string>
 
 namespace {
+// clang-format off: the body is JavaScript.
 // True once the page has started the download.
 EM_JS(int, web_share_download,
       (const unsigned char* pixels, int width, int height, int bytesPerPixel, const char* name), {
@@ -16,7 +17,7 @@ EM_JS(int, web_share_download,
           const canvas = Module.gameImages.get(id).source;
           Module.gameImages.release(id);
           const file = UTF8ToString(name);
-          canvas.toBlob((blob) = >
+          canvas.toBlob((blob) =>
                                  {
                                      if (!blob)
                                          return;
@@ -27,11 +28,12 @@ EM_JS(int, web_share_download,
                                      document.body.appendChild(a);
                                      a.click();
                                      a.remove();
-                                     setTimeout(() = > URL.revokeObjectURL(url), 1000);
+                                     setTimeout(() => URL.revokeObjectURL(url), 1000);
                                  },
                         'image/png');
           return 1;
       });
+// clang-format on
 } // namespace
 
 std::string DesktopShare::picturesFolder(const std::string& dataFolder) {
