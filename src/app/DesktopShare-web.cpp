@@ -8,32 +8,12 @@
 #include <string>
 
 namespace {
-// clang-format off: the body is JavaScript.
-// True once the page has started the download.
-EM_JS(int, web_share_download,
+// The page makes the PNG and starts the download (canvas.js).
+EM_JS(void, web_share_download,
       (const unsigned char* pixels, int width, int height, int bytesPerPixel, const char* name), {
-          const id = Module.gameImages.fromPixels(
-              HEAPU8.subarray(pixels, pixels + width * height * bytesPerPixel), width, height, bytesPerPixel);
-          const canvas = Module.gameImages.get(id).source;
-          Module.gameImages.release(id);
-          const file = UTF8ToString(name);
-          canvas.toBlob((blob) =>
-                                 {
-                                     if (!blob)
-                                         return;
-                                     const url = URL.createObjectURL(blob);
-                                     const a = document.createElement('a');
-                                     a.href = url;
-                                     a.download = file;
-                                     document.body.appendChild(a);
-                                     a.click();
-                                     a.remove();
-                                     setTimeout(() => URL.revokeObjectURL(url), 1000);
-                                 },
-                        'image/png');
-          return 1;
+          Module.gameImages.download(HEAPU8.subarray(pixels, pixels + width * height * bytesPerPixel), width,
+                                     height, bytesPerPixel, UTF8ToString(name));
       });
-// clang-format on
 } // namespace
 
 std::string DesktopShare::picturesFolder(const std::string& dataFolder) {

@@ -151,6 +151,24 @@ Module.gameImages = (function () {
         release(id) {
             entries.delete(id);
         },
+        // Pixels handed to the player as a PNG file.
+        download(bytes, width, height, bytesPerPixel, name) {
+            const id = this.fromPixels(bytes, width, height, bytesPerPixel);
+            const canvas = entries.get(id).source;
+            entries.delete(id);
+            canvas.toBlob((blob) => {
+                if (!blob)
+                    return;
+                const url = URL.createObjectURL(blob);
+                const a = document.createElement('a');
+                a.href = url;
+                a.download = name;
+                document.body.appendChild(a);
+                a.click();
+                a.remove();
+                setTimeout(() => URL.revokeObjectURL(url), 1000);
+            }, 'image/png');
+        },
         get(id) {
             return entries.get(id);
         },
