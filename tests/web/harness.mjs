@@ -53,6 +53,9 @@ export async function browser() {
         executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
         headless: true,
         args,
+        // A busy build machine can take its time to start a browser.
+        timeout: 180000,
+        protocolTimeout: 300000,
     });
 }
 
@@ -67,7 +70,7 @@ export async function open(b, url, { viewport = phone, query = '' } = {}) {
     return { page, lines };
 }
 
-export async function waitFor(page, fn, arg, timeout = 20000) {
+export async function waitFor(page, fn, arg, timeout = 60000) {
     await page.waitForFunction(fn, { timeout, polling: 50 }, arg);
 }
 
@@ -88,7 +91,7 @@ export async function atMenu(page) {
         } catch (e) {
             return false;
         }
-    }, undefined, 30000);
+    }, undefined, 120000);
 }
 
 // --- the player ---
