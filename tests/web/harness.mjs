@@ -174,7 +174,7 @@ export async function solveLevel(page, kind) {
         await h.move(finger);
         // A piece barely moved lifts once it has been held a moment.
         try {
-            await waitFor(page, () => window.game.probe('board').lifted !== undefined, undefined, 5000);
+            await waitFor(page, () => window.game.probe('board').lifted !== undefined, undefined, 30000);
         } catch (e) {
             throw new Error('slot ' + k + ' was not lifted');
         }

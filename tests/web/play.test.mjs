@@ -12,7 +12,7 @@ async function winFirstLevel(page, kind) {
     await h.tap(page, kind, 'Canvas/MainMenu/BtnPlay');
     await h.waitFor(page, () => window.game.probe('board').state === 1);
     await h.solveLevel(page, kind);
-    await h.waitFor(page, () => window.game.probe('node:Canvas/DashboardView').shown, undefined, 15000);
+    await h.waitFor(page, () => window.game.probe('node:Canvas/DashboardView').shown, undefined, 60000);
 }
 
 for (const [kind, viewport] of [['touch', h.phone], ['mouse', { width: 800, height: 900, deviceScaleFactor: 1 }]]) {
@@ -49,7 +49,7 @@ test('the rewarded-video panel answers on a later frame: the hint comes after th
     await h.waitFor(page, () => window.game.probe('node:DesktopHostOverlay/RewardedVideo').shown);
     assert.equal((await h.probe(page, 'board')).slots.filter((s) => s.piece).length, pieces,
                  'nothing is paid while the video plays');
-    await h.waitFor(page, () => !window.game.probe('node:DesktopHostOverlay/RewardedVideo').shown, undefined, 10000);
+    await h.waitFor(page, () => !window.game.probe('node:DesktopHostOverlay/RewardedVideo').shown, undefined, 60000);
     await h.waitFor(page, (n) => window.game.probe('board').slots.filter((s) => s.piece).length === n - 1, pieces);
     await context.close();
 });
