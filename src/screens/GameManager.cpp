@@ -12,6 +12,7 @@
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "rewards/FlyingCoinsCtrl.hpp"
+#include "rewards/ScreenCalls.hpp"
 #include "rewards/TopCtrl.hpp"
 #include "screens/ConfirmViewCtrl.hpp"
 
@@ -41,6 +42,28 @@ GameManager* GameManager::instance() {
 
 void GameManager::awake() {
     registered() = engine::Weak<GameManager>(this);
+    ScreenCalls::set({
+        [] {
+            if (GameManager* gm = instance())
+                gm->showGameView();
+        },
+        [] {
+            if (GameManager* gm = instance())
+                gm->showMainmenuView();
+        },
+        [] {
+            if (GameManager* gm = instance())
+                gm->showSettingView();
+        },
+        [](int add) {
+            if (GameManager* gm = instance())
+                gm->addCoin(add);
+        },
+        [](int add, Vec3 src, EventCallBack completedCall) {
+            if (GameManager* gm = instance())
+                gm->showFlyingCoinsAnimation(add, src, std::move(completedCall));
+        },
+    });
     GameCtrl::screenCalls() = {
         [] {
             if (GameManager* gm = instance())
@@ -61,6 +84,28 @@ void GameManager::awake() {
 void GameManager::onDestroy() {
     if (registered().get() == this) {
         registered() = engine::Weak<GameManager>();
+        ScreenCalls::set({
+            [] {
+                if (GameManager* gm = instance())
+                    gm->showGameView();
+            },
+            [] {
+                if (GameManager* gm = instance())
+                    gm->showMainmenuView();
+            },
+            [] {
+                if (GameManager* gm = instance())
+                    gm->showSettingView();
+            },
+            [](int add) {
+                if (GameManager* gm = instance())
+                    gm->addCoin(add);
+            },
+            [](int add, Vec3 src, EventCallBack completedCall) {
+                if (GameManager* gm = instance())
+                    gm->showFlyingCoinsAnimation(add, src, std::move(completedCall));
+            },
+        });
         GameCtrl::screenCalls() = {};
     }
 }
