@@ -229,7 +229,7 @@ TEST_P(ScrollRectCoasting, DoesNotDependOnTheFrameRate) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollRectCoasting,
                          ::testing::Values(CoastCase{"IntoTheFarEnd", -200.f, -2500.f, true},
                                            CoastCase{"BackFromPastTheNearEnd", -130.f, -5000.f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ScrollRectTest, NormalizedPositionMapsTheEnds) {
     scroll->setHorizontalNormalizedPosition(1.f);
