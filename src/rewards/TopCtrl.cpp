@@ -67,7 +67,9 @@ void TopCtrl::addCoin(int add) {
     if (add < 1 || !addCoinTxt)
         return;
     engine::Node* label = addCoinTxt->node();
-    addCoinTxt->setText("+" + std::to_string(add));
+    std::string gain = "+"; // appended, not "+" + ...: GCC 12 reports a false -Wrestrict there
+    gain += std::to_string(add);
+    addCoinTxt->setText(gain);
     label->setLocalScale(Vec3(0.1f));
     Tweens::scale(label, 1.f, 0.05f);
     label->setActive(true);
