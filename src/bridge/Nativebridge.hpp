@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Nativebridge : public engine::ComponentOf<Nativebridge> {
@@ -56,12 +57,17 @@ public:
     void reportAnalytics(const std::string& eventName, const std::string& page, const std::string& type);
     void TJEvent(const std::string& eve, int value);
     void GameExit();
+    // Asks the host to share a picture; it answers with Callback_ShareSuccess or _ShareFail.
+    void ShareImage(engine::HostPicture picture);
 
     // --- inbound (also called from inside the bridge) ---
     void InterstitialAd_Closed();
     void Callback_RewardAd();
     void Callback_File();
     void Callback_Error();
+    // The share asked for by ShareImage was done, or failed; each runs its stored callback once.
+    void Callback_ShareSuccess();
+    void Callback_ShareFail();
     void initIDFA(const std::string& idfa);
     void initUA(const std::string& ua);
     void initDevice(const std::string& device);
@@ -71,6 +77,9 @@ public:
     // Starts one run of the event upload on this object: a lookup POST to `lookupUrl`, then the
     // upload POST. Nothing in the game starts it; the app decides when.
     void startEventUpload(const std::string& lookupUrl);
+
+    // A message the host sent before Init that is not an answer: delivered by Init.
+    void keepUntilBound(const std::string& method, const std::string& text);
 
     const std::string& idfa() const { return _idfa; }
     const std::string& ua() const { return _ua; }
@@ -86,6 +95,8 @@ public:
     rewardCallback_Delegate rewardCallback;
     rewardCallback_Delegate rewardFile;
     rewardCallback_Delegate rewardError;
+    rewardCallback_Delegate shareSuccess;
+    rewardCallback_Delegate shareFail;
     float timeInterival_InterstitialAd = 30.f;
     float timer_InterstitialAd = -30.f;
 
@@ -104,4 +115,6 @@ private:
     std::string _idfa;
     std::string _ua;
     std::string _device;
+    static constexpr size_t kMaxKeptMessages = 32;
+    std::vector<std::pair<std::string, std::string>> _keptMessages; // method, text
 };

@@ -6,7 +6,7 @@
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
-#include "rewards/ScreenCalls.hpp"
+#include "progress/ScreenCalls.hpp"
 
 #include <string>
 

@@ -2,10 +2,14 @@
 #include "rewards/RegisterRewardsComponents.hpp"
 
 #include "engine/resources/ComponentRegistry.hpp"
+#include "rewards/AchieveLeveLitemCtrl.hpp"
+#include "rewards/AchievementCtrl.hpp"
 #include "rewards/DashboardCtrl.hpp"
 #include "rewards/EnglishSwitch.hpp"
 #include "rewards/FlyingCoinsCtrl.hpp"
 #include "rewards/GameWinCtrl.hpp"
+#include "rewards/LuckyCardViewCtrl.hpp"
+#include "rewards/SignViewCtrl.hpp"
 #include "rewards/TopCtrl.hpp"
 
 void registerRewardsComponents() {
@@ -15,4 +19,8 @@ void registerRewardsComponents() {
     ComponentRegistry::add<GameWinCtrl>();
     ComponentRegistry::add<DashboardCtrl>();
     ComponentRegistry::add<EnglishSwitch>();
+    ComponentRegistry::add<SignViewCtrl>();
+    ComponentRegistry::add<AchievementCtrl>();
+    ComponentRegistry::add<AchieveLeveLitemCtrl>();
+    ComponentRegistry::add<LuckyCardViewCtrl>();
 }

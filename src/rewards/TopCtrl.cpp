@@ -1,7 +1,7 @@
 // TopCtrl: coins, the level caption, the add-coins video and the back-key exit.
 #include "rewards/TopCtrl.hpp"
 
-#include "rewards/ScreenCalls.hpp"
+#include "progress/ScreenCalls.hpp"
 
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Engine.hpp"

@@ -11,8 +11,8 @@
 #include "engine/ui/Image.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "progress/ScreenCalls.hpp"
 #include "rewards/FlyingCoinsCtrl.hpp"
-#include "rewards/ScreenCalls.hpp"
 #include "rewards/TopCtrl.hpp"
 #include "screens/ConfirmViewCtrl.hpp"
 
@@ -42,19 +42,21 @@ GameManager* GameManager::instance() {
 
 void GameManager::awake() {
     registered() = engine::Weak<GameManager>(this);
+    // The parts below the screens reach this manager through these calls.
+    auto call = [](void (GameManager::*method)()) {
+        return [method] {
+            if (GameManager* gm = instance())
+                (gm->*method)();
+        };
+    };
     ScreenCalls::set({
-        [] {
-            if (GameManager* gm = instance())
-                gm->showGameView();
-        },
-        [] {
-            if (GameManager* gm = instance())
-                gm->showMainmenuView();
-        },
-        [] {
-            if (GameManager* gm = instance())
-                gm->showSettingView();
-        },
+        call(&GameManager::showGameView),
+        call(&GameManager::showMainmenuView),
+        call(&GameManager::showSettingView),
+        call(&GameManager::showGameWinView),
+        call(&GameManager::showLuckyBoxView),
+        call(&GameManager::hideMask),
+        call(&GameManager::updateHintBtnState),
         [](int add) {
             if (GameManager* gm = instance())
                 gm->addCoin(add);
@@ -63,50 +65,18 @@ void GameManager::awake() {
             if (GameManager* gm = instance())
                 gm->showFlyingCoinsAnimation(add, src, std::move(completedCall));
         },
+        [] {
+            GameManager* gm = instance();
+            return gm ? gm->gameView : nullptr;
+        },
     });
-    GameCtrl::screenCalls() = {
-        [] {
-            if (GameManager* gm = instance())
-                gm->updateHintBtnState();
-        },
-        [](int add) {
-            if (GameManager* gm = instance())
-                gm->addCoin(add);
-        },
-        [] {
-            if (GameManager* gm = instance())
-                gm->showGameWinView();
-        },
-    };
     updateHintBtnState();
 }
 
 void GameManager::onDestroy() {
     if (registered().get() == this) {
         registered() = engine::Weak<GameManager>();
-        ScreenCalls::set({
-            [] {
-                if (GameManager* gm = instance())
-                    gm->showGameView();
-            },
-            [] {
-                if (GameManager* gm = instance())
-                    gm->showMainmenuView();
-            },
-            [] {
-                if (GameManager* gm = instance())
-                    gm->showSettingView();
-            },
-            [](int add) {
-                if (GameManager* gm = instance())
-                    gm->addCoin(add);
-            },
-            [](int add, Vec3 src, EventCallBack completedCall) {
-                if (GameManager* gm = instance())
-                    gm->showFlyingCoinsAnimation(add, src, std::move(completedCall));
-            },
-        });
-        GameCtrl::screenCalls() = {};
+        ScreenCalls::set({});
     }
 }
 
@@ -291,7 +261,10 @@ void GameManager::showPreviewGameView() {
 
 void GameManager::showSettingView() {
     const bool menu = mainMenuView && mainMenuView->activeSelf();
-    if (!menu && Common::gState != GameState::ePlaying)
+    // A level that could not be built is paused for good: the dialog is its way back.
+    GameCtrl* board = gameCtrl();
+    const bool stuck = board && board->levelRejected() && gameView && gameView->activeSelf();
+    if (!menu && !stuck && Common::gState != GameState::ePlaying)
         return;
     BridgeManager::showBannerAd(true);
     BridgeManager::stopRecord();
@@ -329,9 +302,20 @@ Node* GameManager::copyOverlay(Node* prefab, const char* what) {
 }
 
 void GameManager::showGameWinView() {
+    if (winDetour_) {
+        // Back from the lucky cards of this win: its interstitial and pause have happened.
+        winDetour_ = false;
+        showDashboardView();
+        return;
+    }
     BridgeManager::showInterstitialAd();
     BridgeManager::showBannerAd(true);
     Common::gState = GameState::ePause;
+    if (Common::isGeniusLevel && recordSharePrefab && luckyBoxPrefab) {
+        winDetour_ = true;
+        showRecordShareView();
+        return;
+    }
     showDashboardView();
 }
 
@@ -373,6 +357,11 @@ void GameManager::showConfirmView(int jumpLevel, EventCallBack closeCallback) {
 }
 
 void GameManager::showRecordShareView() {
+    if (!recordSharePrefab) {
+        // Paused behind the mask with no view to leave by, the player would be locked out.
+        engine::Log::info("GameManager: no screenshot-share template in this scene; nothing opened");
+        return;
+    }
     BridgeManager::showBannerAd(true);
     BridgeManager::stopRecord();
     Common::gState = GameState::ePause;

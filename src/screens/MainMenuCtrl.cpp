@@ -42,10 +42,7 @@ const engine::MethodTable& MainMenuCtrl::methods() const {
 }
 
 std::string MainMenuCtrl::todayText() {
-    const engine::LocalDateTime now = engine::Clock::now();
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", now.year % 10000, now.month % 100, now.day % 100);
-    return text;
+    return Common::todayText();
 }
 
 void MainMenuCtrl::onEnable() {
@@ -129,10 +126,8 @@ void MainMenuCtrl::onClickHard() {
 void MainMenuCtrl::onClickAchieve() {
     GameManager* gm = GameManager::instance();
     if (!gm || !gm->achievementView) {
-        // The achievements screen is not in this build: the menu stays and says so.
-        AudioManager::playButtonSound();
-        BridgeManager::reportEvent("button", "home_click_Achievement", "0");
-        BridgeManager::showToast(kComingSoon);
+        // A scene without the achievements view: hiding the menu would leave nothing to press.
+        engine::Log::info("MainMenuCtrl: no achievements view in this scene");
         return;
     }
     leave();

@@ -229,7 +229,7 @@ bool BoardFixture::lift(size_t k) {
     liftPoint_ = screenOf(slot(k));
     driver->press(liftPoint_);
     driver->step();
-    driver->step();
+    driver->stepUntil([&] { return board->_touchedTileGroup != nullptr; }, 30);
     return board->_touchedTileGroup != nullptr && board->_touchedTileGroup == pieceNode(k);
 }
 

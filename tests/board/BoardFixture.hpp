@@ -117,7 +117,8 @@ protected:
     // slot lies inside the tray's view.
     bool bringIntoView(size_t k);
 
-    // Presses on the slot's piece and holds: the piece is lifted in the next frame.
+    // Presses on the slot's piece and holds still until the piece is lifted (a press on the tray
+    // waits a moment, in case it is a swipe).
     bool lift(size_t k);
 
     // Moves the pointer in a few frames to `to`, keeping it down.

@@ -1,6 +1,6 @@
 # CheckLayers: fails when a source under src/ includes a folder it must not. The engine includes
 # only itself; each game folder includes the engine, itself and the folders before it here:
-set(_layers progress bridge presentation board rewards screens app)
+set(_layers progress presentation bridge board rewards screens app)
 # Run as: cmake -DSOURCE_DIR=<src> -P CheckLayers.cmake
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)

@@ -36,6 +36,8 @@ void FlowFixture::SetUp() {
     engine::Clock::setSystemLanguage(std::string("English"));
     engine::Random::seed(11);
     resetGlobals();
+    // Signed in today: the menu makes no sign-in offer unless a test asks for one.
+    GameDataManager::instance().setLastSignedDate("20240517");
 }
 
 void FlowFixture::TearDown() {
@@ -165,7 +167,8 @@ void FlowFixture::solveLevel() {
         auto* piece = group->getComponent<TileGroupCtrl>();
         const Vec2 lift = driver->screenPosition(slot);
         driver->press(lift);
-        driver->step(2);
+        driver->step();
+        driver->stepUntil([&] { return board->_touchedTileGroup != nullptr; }, 30);
         ASSERT_EQ(board->_touchedTileGroup, group) << "slot " << k << " was not lifted";
         movePointer(lift + Vec2(0.f, 30.f), 1);
         // The first tile's offset from the finger, read on screen, puts it on its cell.

@@ -1,6 +1,6 @@
 // board_shots: draws the game scene with the real SDL2 renderer and writes screenshots of the
-// board: a level in the middle of a drag (a piece lifted, its shadow on the board), a picture
-// level half done, and a won level during its light sweep.
+// board: a new player's first level with its guide, a level in the middle of a drag (a piece lifted, its
+// shadow on the board), a picture level half done, and a won level during its light sweep.
 //   board_shots --out FOLDER [--size WxH]
 #include "board/GameCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
@@ -101,6 +101,7 @@ public:
         pointer(Input::EventKind::PointerDown, at);
         step();
         pointer(Input::EventKind::PointerMove, at + Vec2(0.f, 60.f));
+        step(); // the move lifts the piece; the next frame brings it above the finger
         GameCtrl* b = board();
         Node* first = piece->child(0);
         Vec2 offset = engine::Camera::worldToScreen(first->position()) - Input::pointerPosition();
@@ -171,13 +172,18 @@ int main(int argc, char** argv) {
         if (!startGame(engine, std::move(start)))
             return 1;
         GameDataManager::instance().loadGameLevelData();
-        GameDataManager::instance().setIsGuided(true);
         Shots shots(engine, backend, out);
         shots.step();
         BridgeManager::initAds();
 
         const std::string size =
             std::to_string(backend.pixelWidth()) + "x" + std::to_string(backend.pixelHeight());
+        // A new player's first level: the guide outlines its first piece's cells.
+        shots.start(GameStage::eEasy, 0);
+        shots.step(20);
+        if (!shots.save("board-guide-" + size + ".png"))
+            status = 1;
+        GameDataManager::instance().setIsGuided(true);
         shots.start(GameStage::eEasy, shots.pickLevel(false, 8));
         shots.placeHalf();
         bool lifted = shots.liftOverTheBoard();

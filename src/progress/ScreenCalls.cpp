@@ -1,5 +1,5 @@
-// ScreenCalls: the screen manager's calls, held for the rewards.
-#include "rewards/ScreenCalls.hpp"
+// ScreenCalls: the screen manager's calls, held for the parts below the screens.
+#include "progress/ScreenCalls.hpp"
 
 namespace {
 ScreenCalls::Calls& current() {
@@ -27,6 +27,26 @@ void ScreenCalls::showSettingView() {
         current().showSettingView();
 }
 
+void ScreenCalls::showGameWinView() {
+    if (current().showGameWinView)
+        current().showGameWinView();
+}
+
+void ScreenCalls::showLuckyBoxView() {
+    if (current().showLuckyBoxView)
+        current().showLuckyBoxView();
+}
+
+void ScreenCalls::hideMask() {
+    if (current().hideMask)
+        current().hideMask();
+}
+
+void ScreenCalls::updateHintBtnState() {
+    if (current().updateHintBtnState)
+        current().updateHintBtnState();
+}
+
 void ScreenCalls::addCoin(int add) {
     if (current().addCoin)
         current().addCoin(add);
@@ -35,4 +55,8 @@ void ScreenCalls::addCoin(int add) {
 void ScreenCalls::showFlyingCoinsAnimation(int add, engine::Vec3 src, EventCallBack completedCall) {
     if (current().showFlyingCoinsAnimation)
         current().showFlyingCoinsAnimation(add, src, std::move(completedCall));
+}
+
+engine::Node* ScreenCalls::gameView() {
+    return current().gameView ? current().gameView() : nullptr;
 }
