@@ -10,6 +10,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/AudioOutput.hpp"
+#include "engine/resources/AssetFolder.hpp"
 #include "engine/resources/Resources.hpp"
 #include "engine/resources/SceneManager.hpp"
 
@@ -129,7 +130,18 @@ std::unique_ptr<engine::SdlBackend> Shell::openWindow(const ShellOptions& option
     b.height = options.height;
     const std::string fonts = engine::Resources::root() + "/fonts/";
     b.fonts = {fonts + "Quicksand-Regular.ttf", fonts + "Quicksand-Bold.ttf"};
+    b.backdrop = "sprites/board/background";
     return engine::SdlBackend::open(b);
+}
+
+bool Shell::findAssets() {
+    engine::AssetLookup lookup = engine::AssetFolder::find();
+    if (!lookup.found()) {
+        engine::Log::error(lookup.report());
+        return false;
+    }
+    engine::Resources::setRoot(lookup.folder);
+    return true;
 }
 
 void Shell::openAudio(engine::Engine& engine) {

@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!Shell::findAssets())
+        return 1;
+
     int status = 0;
     {
         std::unique_ptr<engine::SdlBackend> window = Shell::openWindow(options);
@@ -37,7 +40,7 @@ int main(int argc, char** argv) {
             return 1;
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
-        engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
+        engine.setWindowSize(backend.pixelWidth(), backend.pixelHeight());
         engine::installStandardServices(engine);
         engine.service<engine::HostService>();
         engine.service<engine::EventSystem>();

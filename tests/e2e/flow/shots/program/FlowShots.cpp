@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             return 1;
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
-        engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
+        engine.setWindowSize(backend.pixelWidth(), backend.pixelHeight());
         engine::installStandardServices(engine);
         engine.service<engine::HostService>();
         engine.service<engine::EventSystem>();
