@@ -4,10 +4,10 @@
 
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/DatabaseFiles.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -55,12 +55,9 @@ AnalyticsSink::AnalyticsSink(std::string folder)
 
     if (!openDatabase()) {
         closeDatabase();
-        std::string aside = databasePath_ + ".damaged-" +
-                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                               std::chrono::system_clock::now().time_since_epoch())
-                                               .count());
-        fs::rename(databasePath_, aside, ec);
-        if (!ec) {
+        std::string error;
+        const std::string aside = engine::moveDatabaseAside(databasePath_, error);
+        if (!aside.empty()) {
             engine::Log::error("Analytics: damaged database moved aside to " + aside);
             if (!openDatabase())
                 closeDatabase();

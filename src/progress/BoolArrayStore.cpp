@@ -59,15 +59,18 @@ std::vector<bool> BoolArrayStore::decode(std::string_view text, int* badPieces) 
 bool BoolArrayStore::write(std::string_view key, const std::vector<bool>& list) {
     if (list.empty())
         return false;
-    engine::Prefs::instance().setString(key, encode(list));
-    return true;
+    if (engine::Prefs::instance().setString(key, encode(list)))
+        return true;
+    engine::Log::error("BoolArrayStore: \"" + std::string(key) + "\" was not saved");
+    return false;
 }
 
 namespace {
 
 // Handed to the store as the fallback so that one read tells an absent key from a stored list;
 // no list is ever written as this text.
-constexpr std::string_view kAbsent = "\x01" "absent";
+constexpr std::string_view kAbsent = "\x01"
+                                     "absent";
 
 std::optional<std::vector<bool>> readStored(std::string_view key) {
     const std::string text = engine::Prefs::instance().getString(key, kAbsent);

@@ -10,7 +10,8 @@ class BoolArrayStore {
 public:
     BoolArrayStore() = delete;
 
-    // Stores `list` under `key`; false, and nothing stored, for an empty list.
+    // Stores `list` under `key`; false, and nothing stored, for an empty list or when the store
+    // refused the write (logged here with the key).
     static bool write(std::string_view key, const std::vector<bool>& list);
     // The stored list, or an empty list when the key is absent.
     static std::vector<bool> read(std::string_view key);

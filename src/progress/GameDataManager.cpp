@@ -20,7 +20,7 @@ bool readBool(const char* key, bool fallback) {
 }
 
 void writeBool(const char* key, bool value) {
-    prefs().setInt(key, value ? 1 : 0);
+    GameDataManager::saveInt(key, value ? 1 : 0);
 }
 
 // The slot of `_curLevel` for the current mode, or -1 for a mode that keeps no current level.
@@ -123,6 +123,24 @@ std::optional<std::vector<TileDataItem>> GameDataManager::getTilesByLevel(int le
 
 // --- saved progress ---
 
+namespace {
+
+bool reported(bool saved, std::string_view key) {
+    if (!saved)
+        engine::Log::error("GameDataManager: '" + std::string(key) + "' was not saved");
+    return saved;
+}
+
+} // namespace
+
+bool GameDataManager::saveInt(std::string_view key, int value) {
+    return reported(prefs().setInt(key, value), key);
+}
+
+bool GameDataManager::saveString(std::string_view key, std::string_view value) {
+    return reported(prefs().setString(key, value), key);
+}
+
 int GameDataManager::maxOpen() const {
     const std::string key =
         Common::gameStage == GameStage::eEasy ? "maxopen" : "maxopen_" + Common::stageName(Common::gameStage);
@@ -132,7 +150,7 @@ int GameDataManager::maxOpen() const {
 void GameDataManager::setMaxOpen(int value) {
     const std::string key =
         Common::gameStage == GameStage::eEasy ? "maxopen" : "maxopen_" + Common::stageName(Common::gameStage);
-    prefs().setInt(key, value);
+    saveInt(key, value);
 }
 
 int GameDataManager::curLevel2() {
@@ -152,7 +170,7 @@ void GameDataManager::setCurLevel2(int value) {
         return;
     if (maxOpen() < value)
         setMaxOpen(value);
-    prefs().setInt(curLevelKey(slot), value);
+    saveInt(curLevelKey(slot), value);
     _curLevel[slot] = value;
 }
 
@@ -160,14 +178,14 @@ int GameDataManager::coins() const {
     return prefs().getInt("coins", 0);
 }
 void GameDataManager::setCoins(int value) {
-    prefs().setInt("coins", value);
+    saveInt("coins", value);
 }
 
 int GameDataManager::coinsOneDay() const {
     return prefs().getInt("coinsOneDay", 1);
 }
 void GameDataManager::setCoinsOneDay(int value) {
-    prefs().setInt("coinsOneDay", value);
+    saveInt("coinsOneDay", value);
 }
 
 int GameDataManager::signDay() const {
@@ -175,14 +193,14 @@ int GameDataManager::signDay() const {
 }
 // The seventh sign-in closes the cycle, so 7 is kept as 0.
 void GameDataManager::setSignDay(int value) {
-    prefs().setInt("signday", value == 7 ? 0 : value);
+    saveInt("signday", value == 7 ? 0 : value);
 }
 
 std::string GameDataManager::lastSignedDate() const {
     return prefs().getString("lastSignedDate", "");
 }
 void GameDataManager::setLastSignedDate(const std::string& value) {
-    prefs().setString("lastSignedDate", value);
+    saveString("lastSignedDate", value);
 }
 
 bool GameDataManager::soundon() const {

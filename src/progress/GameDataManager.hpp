@@ -3,8 +3,8 @@
 // each access; only the current level of each mode is cached.
 #pragma once
 
-#include "board/TileDataItem.hpp"
 #include "progress/LevelParser.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GameDataManager {
@@ -43,6 +44,11 @@ public:
     std::optional<std::vector<TileDataItem>> getTilesByLevel(int level) const;
 
     // --- saved progress (keys in the .cpp) ---
+
+    // Every write of a saved value goes through these, also the keys the owning screens write
+    // directly: false when the store refused it, which is logged once here with the key.
+    static bool saveInt(std::string_view key, int value);
+    static bool saveString(std::string_view key, std::string_view value);
 
     // Highest level index reached in the current mode.
     int maxOpen() const;

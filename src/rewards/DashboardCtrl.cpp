@@ -4,7 +4,6 @@
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
@@ -202,7 +201,7 @@ void DashboardCtrl::onClickDouble(engine::Button* pressed) {
                     d->onClickBack();
             });
         BridgeManager::reportEvent("button", "DailyChallenge_gameWin_getduobei_" + amountText, "0");
-        engine::Prefs::instance().setInt("isChallengeSuccess", 1);
+        GameDataManager::saveInt("isChallengeSuccess", 1);
         return;
     }
     BridgeManager::reportEvent("video", Common::getModeName() + "_gameWin_getduobei_" + amountText + "_start",
@@ -245,5 +244,5 @@ void DashboardCtrl::onClickSingle(engine::Button* pressed) {
                 d->onClickNext();
         });
     if (isChallenge())
-        engine::Prefs::instance().setInt("isChallengeSuccess", 1);
+        GameDataManager::saveInt("isChallengeSuccess", 1);
 }

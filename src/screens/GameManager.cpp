@@ -8,7 +8,6 @@
 #include "engine/core/Node.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Screen.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/ui/Image.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
@@ -42,12 +41,28 @@ GameManager* GameManager::instance() {
 
 void GameManager::awake() {
     registered() = engine::Weak<GameManager>(this);
+    GameCtrl::screenCalls() = {
+        [] {
+            if (GameManager* gm = instance())
+                gm->updateHintBtnState();
+        },
+        [](int add) {
+            if (GameManager* gm = instance())
+                gm->addCoin(add);
+        },
+        [] {
+            if (GameManager* gm = instance())
+                gm->showGameWinView();
+        },
+    };
     updateHintBtnState();
 }
 
 void GameManager::onDestroy() {
-    if (registered().get() == this)
+    if (registered().get() == this) {
         registered() = engine::Weak<GameManager>();
+        GameCtrl::screenCalls() = {};
+    }
 }
 
 void GameManager::fields(engine::FieldVisitor& v) {
@@ -161,7 +176,6 @@ void GameManager::showGameView() {
 
 int GameManager::chooseChallengeLevel() {
     auto& gdm = GameDataManager::instance();
-    auto& prefs = engine::Prefs::instance();
     if (gdm.continueChallenge() != 0) {
         // Anything but "easy" (the default "null" included) is the expert mode.
         Common::gameStage = gdm.saveChallengeGameStage() == "easy" ? GameStage::eEasy : GameStage::eHard;
@@ -170,15 +184,15 @@ int GameManager::chooseChallengeLevel() {
     int level = 0;
     if (engine::Random::range(0, 2) == 1) {
         Common::gameStage = GameStage::eHard;
-        prefs.setString("saveChallengeGameStage", "hard");
+        GameDataManager::saveString("saveChallengeGameStage", "hard");
         level = engine::Random::range(10, 21);
     } else {
         Common::gameStage = GameStage::eEasy;
-        prefs.setString("saveChallengeGameStage", "easy");
+        GameDataManager::saveString("saveChallengeGameStage", "easy");
         level = engine::Random::range(31, 90);
     }
-    prefs.setInt("saveChallengeLevel", level);
-    prefs.setInt("continueChallenge", 1);
+    GameDataManager::saveInt("saveChallengeLevel", level);
+    GameDataManager::saveInt("continueChallenge", 1);
     return level;
 }
 
@@ -232,7 +246,10 @@ void GameManager::showPreviewGameView() {
 
 void GameManager::showSettingView() {
     const bool menu = mainMenuView && mainMenuView->activeSelf();
-    if (!menu && Common::gState != GameState::ePlaying)
+    // A level that could not be built is paused for good: the dialog is its way back.
+    GameCtrl* board = gameCtrl();
+    const bool stuck = board && board->levelRejected() && gameView && gameView->activeSelf();
+    if (!menu && !stuck && Common::gState != GameState::ePlaying)
         return;
     BridgeManager::showBannerAd(true);
     BridgeManager::stopRecord();

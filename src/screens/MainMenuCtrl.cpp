@@ -83,9 +83,9 @@ void MainMenuCtrl::JudgeSameDay() {
     auto& prefs = engine::Prefs::instance();
     const int day = engine::Clock::now().day;
     if (prefs.getInt("JudgeDay", 0) != day) {
-        prefs.setInt("JudgeDay", day);
-        prefs.setInt("isChallengeSuccess", 0);
-        prefs.setInt("continueChallenge", 0);
+        GameDataManager::saveInt("JudgeDay", day);
+        GameDataManager::saveInt("isChallengeSuccess", 0);
+        GameDataManager::saveInt("continueChallenge", 0);
     }
 }
 

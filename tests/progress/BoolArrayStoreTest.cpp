@@ -34,6 +34,19 @@ TEST_F(BoolArrayStoreTest, EmptyListIsRefusedAndLeavesTheOldList) {
     EXPECT_FALSE(prefs().hasKey("neverWritten"));
 }
 
+TEST_F(BoolArrayStoreTest, RefusedWriteReturnsFalseAndIsLoggedOnceWithItsKey) {
+    ASSERT_TRUE(BoolArrayStore::write("isEasyOpen2", {true, false}));
+    {
+        StoreLock lock(storeFile());
+        ASSERT_TRUE(lock.locked());
+        engine::Log::Capture log;
+        EXPECT_FALSE(BoolArrayStore::write("isEasyOpen2", {true, true}));
+        EXPECT_EQ(log.count("isEasyOpen2"), 1u);
+    }
+    EXPECT_EQ(prefs().getString("isEasyOpen2"), "True|False");
+    EXPECT_TRUE(BoolArrayStore::write("isEasyOpen2", {true, true}));
+}
+
 TEST_F(BoolArrayStoreTest, AbsentKeyReadsEmptyOrTheDefaultWithoutStoringIt) {
     EXPECT_TRUE(BoolArrayStore::read("isEasyWin").empty());
     EXPECT_EQ(BoolArrayStore::read("isEasyWin", false, 90), std::vector<bool>(90, false));

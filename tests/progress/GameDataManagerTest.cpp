@@ -3,6 +3,7 @@
 #include "progress/GameDataManager.hpp"
 
 #include "ProgressFixture.hpp"
+#include "engine/core/Log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,18 @@ TEST_F(GameDataManagerTest, TextPropertiesUseTheirKeys) {
     EXPECT_EQ(prefs().getString("lastSignedDate"), "20240131");
     prefs().setString("saveChallengeGameStage", "hard");
     EXPECT_EQ(store.saveChallengeGameStage(), "hard");
+}
+
+TEST_F(GameDataManagerTest, RefusedWritesAreReportedAndLoggedOnceWithTheirKey) {
+    StoreLock lock(storeFile());
+    ASSERT_TRUE(lock.locked());
+    engine::Log::Capture log;
+    store.setCoins(40);
+    store.setLastSignedDate("20240131");
+    EXPECT_FALSE(GameDataManager::saveInt("continueChallenge", 1));
+    EXPECT_EQ(log.count("'coins'"), 1u);
+    EXPECT_EQ(log.count("'lastSignedDate'"), 1u);
+    EXPECT_EQ(log.count("'continueChallenge'"), 1u);
 }
 
 TEST_F(GameDataManagerTest, SignDaySevenIsStoredAsZero) {

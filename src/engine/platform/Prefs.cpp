@@ -3,11 +3,10 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/platform/DataFolder.hpp"
+#include "engine/platform/DatabaseFiles.hpp"
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -26,15 +25,6 @@ constexpr int kBusyTimeoutMs = 1000;
 // The value column has no declared type, so SQLite keeps what it is given: an int stays an int
 // and a text stays a text, and a read of the other type can tell them apart.
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)";
-
-std::string timestampNow() {
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 
 enum class OpenOutcome { Ok, Damaged, Unavailable };
 
@@ -183,33 +173,6 @@ OpenOutcome Prefs::Db::open(const std::string& path, std::unique_ptr<Db>& out, s
     return OpenOutcome::Ok;
 }
 
-namespace {
-
-// Moves the damaged file (and the log files that belong to it) to "<name>.damaged-<timestamp>".
-// Returns the new name, or an empty text when it could not be moved.
-std::string moveAside(const std::string& path) {
-    std::string base = path + ".damaged-" + timestampNow();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec); ++n)
-        target = base + "-" + std::to_string(n);
-    fs::rename(path, target, ec);
-    if (ec) {
-        Log::error("Prefs: could not move " + path + " aside: " + ec.message());
-        return {};
-    }
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::error_code e2;
-        if (fs::exists(path + suffix, e2))
-            fs::rename(path + suffix, target + suffix, e2);
-    }
-    std::error_code e3;
-    fs::remove(path + "-shm", e3); // an index of the log, rebuilt from it when needed
-    return target;
-}
-
-} // namespace
-
 Prefs::Prefs(std::string path) : path_(std::move(path)) {
     openOrRecover();
 }
@@ -226,8 +189,11 @@ void Prefs::openOrRecover() {
     OpenOutcome outcome = Db::open(path_, db_, reason, false);
     if (outcome == OpenOutcome::Damaged) {
         db_.reset();
-        std::string aside = moveAside(path_);
-        if (!aside.empty()) {
+        std::string error;
+        std::string aside = moveDatabaseAside(path_, error);
+        if (aside.empty()) {
+            Log::error("Prefs: could not move " + path_ + " aside: " + error);
+        } else {
             Log::error("Prefs: " + path_ + " is damaged (" + reason + "); moved aside as " + aside +
                        " and starting a fresh store");
             outcome = Db::open(path_, db_, reason, false);
@@ -264,17 +230,17 @@ std::int32_t Prefs::getInt(std::string_view key, std::int32_t fallback) {
     return result;
 }
 
-void Prefs::setInt(std::string_view key, std::int32_t value) {
+bool Prefs::setInt(std::string_view key, std::int32_t value) {
     if (!db_)
-        return;
+        return false;
     std::lock_guard lock(db_->mutex);
     sqlite3_stmt* s = db_->set;
     bindText(s, 1, key);
     sqlite3_bind_int64(s, 2, value);
-    if (sqlite3_step(s) != SQLITE_DONE)
-        Log::error("Prefs: writing '" + std::string(key) + "' failed: " + db_->error());
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+    return written(ok);
 }
 
 std::string Prefs::getString(std::string_view key, std::string_view fallback) {
@@ -297,17 +263,17 @@ std::string Prefs::getString(std::string_view key, std::string_view fallback) {
     return result;
 }
 
-void Prefs::setString(std::string_view key, std::string_view value) {
+bool Prefs::setString(std::string_view key, std::string_view value) {
     if (!db_)
-        return;
+        return false;
     std::lock_guard lock(db_->mutex);
     sqlite3_stmt* s = db_->set;
     bindText(s, 1, key);
     bindText(s, 2, value);
-    if (sqlite3_step(s) != SQLITE_DONE)
-        Log::error("Prefs: writing '" + std::string(key) + "' failed: " + db_->error());
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+    return written(ok);
 }
 
 bool Prefs::hasKey(std::string_view key) {
@@ -324,26 +290,41 @@ bool Prefs::hasKey(std::string_view key) {
     return rc == SQLITE_ROW;
 }
 
-void Prefs::deleteKey(std::string_view key) {
+bool Prefs::deleteKey(std::string_view key) {
     if (!db_)
-        return;
+        return false;
     std::lock_guard lock(db_->mutex);
     sqlite3_stmt* s = db_->remove;
     bindText(s, 1, key);
-    if (sqlite3_step(s) != SQLITE_DONE)
-        Log::error("Prefs: deleting '" + std::string(key) + "' failed: " + db_->error());
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+    return written(ok);
 }
 
-void Prefs::deleteAll() {
+bool Prefs::deleteAll() {
     if (!db_)
-        return;
+        return false;
     std::lock_guard lock(db_->mutex);
     sqlite3_stmt* s = db_->removeAll;
-    if (sqlite3_step(s) != SQLITE_DONE)
-        Log::error("Prefs: deleting every key failed: " + db_->error());
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
+    return written(ok);
+}
+
+// Called with the statement's lock held. A full disk or a lock held elsewhere fails every write
+// in a row; the log gets the reason once, when it starts, and a line when writing works again.
+bool Prefs::written(bool ok) {
+    // The session's stand-in in memory keeps what it is given, but none of it is durable (its
+    // opening said why).
+    if (db_->inMemory)
+        return false;
+    if (!ok && !failing_)
+        Log::error("Prefs: cannot write to " + path_ + ": " + db_->error());
+    else if (ok && failing_)
+        Log::info("Prefs: writing to " + path_ + " works again");
+    failing_ = !ok;
+    return ok;
 }
 
 // --- the process-wide store ---
@@ -353,15 +334,17 @@ std::mutex gInstanceMutex;
 std::unique_ptr<Prefs> gInstance;
 } // namespace
 
+std::string Prefs::defaultPath() {
+    // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
+    // rather than a file in whatever the working folder happens to be.
+    std::string folder = defaultDataFolder();
+    return folder.empty() ? std::string() : (fs::path(folder) / "prefs.sqlite").string();
+}
+
 Prefs& Prefs::instance() {
     std::lock_guard lock(gInstanceMutex);
-    if (!gInstance) {
-        // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
-        // rather than a file in whatever the working folder happens to be.
-        std::string folder = defaultDataFolder();
-        gInstance = std::make_unique<Prefs>(folder.empty() ? std::string()
-                                                           : (fs::path(folder) / "prefs.sqlite").string());
-    }
+    if (!gInstance)
+        gInstance = std::make_unique<Prefs>(defaultPath());
     return *gInstance;
 }
 

@@ -22,18 +22,23 @@ public:
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
+    // Writes return true once the change is durable, false when the store refused it (locked by
+    // another connection, disk full, read-only); the first of a run of failures is logged with
+    // its reason, the key is the caller's to report.
     std::int32_t getInt(std::string_view key, std::int32_t fallback = 0);
-    void setInt(std::string_view key, std::int32_t value);
+    bool setInt(std::string_view key, std::int32_t value);
     std::string getString(std::string_view key, std::string_view fallback = {});
-    void setString(std::string_view key, std::string_view value);
+    bool setString(std::string_view key, std::string_view value);
     bool hasKey(std::string_view key);
-    void deleteKey(std::string_view key);
-    void deleteAll();
+    bool deleteKey(std::string_view key);
+    bool deleteAll();
     const std::string& path() const { return path_; }
 
     // The process-wide store. open() replaces it; tests open one in a temporary folder. The
     // first instance() without an open() opens "prefs.sqlite" in defaultDataFolder().
     static Prefs& instance();
+    // "prefs.sqlite" in defaultDataFolder(); empty (a temporary store) without a data folder.
+    static std::string defaultPath();
     static void open(std::string path);
     static void close();
     static bool isOpen();
@@ -41,7 +46,9 @@ public:
 private:
     struct Db;
     void openOrRecover();
+    bool written(bool ok);
     std::string path_;
+    bool failing_ = false; // the last write failed; the next failure is not logged again
     std::unique_ptr<Db> db_;
 };
 

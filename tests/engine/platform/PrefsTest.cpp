@@ -261,22 +261,23 @@ TEST_F(PrefsTest, DatabaseThatFailsItsIntegrityCheckIsMovedAside) {
     EXPECT_EQ(prefs.getInt("coins"), 5);
 }
 
-TEST_F(PrefsTest, FailedWriteIsLoggedAndTheStoreCarriesOn) {
+TEST_F(PrefsTest, RefusedWritesReturnFalseAndTheirReasonIsLoggedOnce) {
     engine::Prefs prefs(file.string());
-    prefs.setInt("coins", 1);
+    EXPECT_TRUE(prefs.setInt("coins", 1));
 
     // Another connection holds the write lock for longer than the store waits.
     RawDb other(file);
     ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
     {
         engine::Log::Capture log;
-        prefs.setInt("coins", 2);
-        EXPECT_EQ(log.count("writing 'coins' failed"), 1u);
+        EXPECT_FALSE(prefs.setInt("coins", 2));
+        EXPECT_FALSE(prefs.setString("lastSignedDate", "20240131"));
+        EXPECT_FALSE(prefs.deleteKey("coins"));
+        EXPECT_EQ(log.count("database is locked"), 1u);
     }
-    EXPECT_EQ(prefs.getInt("coins"), 1);
     ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
 
-    prefs.setInt("coins", 3);
+    EXPECT_TRUE(prefs.setInt("coins", 3));
     EXPECT_EQ(prefs.getInt("coins"), 3);
 }
 
@@ -313,7 +314,7 @@ TEST_F(PrefsTest, StoreThatCannotBeCreatedStillServesTheSession) {
 
     engine::Prefs prefs(impossible.string());
     EXPECT_TRUE(log.contains("will not be kept"));
-    prefs.setInt("coins", 4);
+    EXPECT_FALSE(prefs.setInt("coins", 4)); // kept for the session, but not durable
     EXPECT_EQ(prefs.getInt("coins"), 4);
     EXPECT_FALSE(fs::exists(impossible));
 }

@@ -12,9 +12,8 @@ namespace engine {
 
 class Node;
 
-// Creates the services every frame needs (pointer events, host messages) on a fresh engine.
-void installStandardServices(Engine& engine);
-
+// The engine it makes has the standard services (engine/runtime/StandardServices.hpp); the
+// process-wide parts stay as the test set them.
 class TestDriver {
 public:
     // The size is the pretend window's; a window less tall than the design's shape shows the game

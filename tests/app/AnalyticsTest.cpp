@@ -211,6 +211,41 @@ TEST_F(AnalyticsTest, DamagedDatabaseIsMovedAsideAndAFreshOneStarted) {
     EXPECT_TRUE(setAside);
 }
 
+// A database the sink cannot use (here a table of another shape), still open in another program
+// that reads it: its log files outlive the sink's connection and must leave with it, or the
+// fresh database would start beside a stale log.
+TEST_F(AnalyticsTest, UnusableDatabaseGoesAsideWithItsLogFiles) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &other), SQLITE_OK);
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                            "CREATE TABLE events (something_else TEXT)",
+                            "INSERT INTO events VALUES ('kept in the log')", "BEGIN", "SELECT * FROM events"})
+        ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    auto content = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string wal = content(database() + "-wal");
+    ASSERT_FALSE(wal.empty());
+
+    engine::Log::Capture log;
+    start();
+    BridgeManager::reportEvent("button", "home_click_PLAY", "0");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    std::filesystem::path aside;
+    for (auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("analytics.db.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            aside = entry.path();
+    }
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(content(aside.string() + "-wal"), wal);
+    EXPECT_TRUE(std::filesystem::exists(aside.string() + "-shm"));
+    EXPECT_EQ(rows(database()).size(), 2u);
+}
+
 TEST_F(AnalyticsTest, RecordsAreAppendedAcrossSessions) {
     start();
     BridgeManager::reportEvent("button", "home_click_PLAY", "0");
