@@ -86,7 +86,8 @@ TEST_F(WindowTest, ADragCarriesOnWhileTheWindowIsResized) {
     Node* slot = board->_tileGroupArray[0];
     Node* group = slot->find("Group");
     driver->press(driver->screenPosition(slot));
-    driver->step(2);
+    driver->step();
+    driver->stepUntil([&] { return board->_touchedTileGroup != nullptr; }, 30);
     ASSERT_EQ(board->_touchedTileGroup, group);
     movePointer(engine::Input::pointerPosition() + Vec2(0.f, 60.f), 3);
 
