@@ -32,7 +32,8 @@ using nlohmann::json;
 
 // A point of the screen (origin bottom left) in canvas pixels from the top left.
 json canvasPoint(Vec2 p) {
-    return json::array({p.x, static_cast<float>(engine::Screen::height()) - p.y});
+    const engine::ScreenFrame& f = engine::Engine::get().frame();
+    return json::array({p.x + static_cast<float>(f.x), static_cast<float>(f.windowHeight - f.y) - p.y});
 }
 
 engine::Rect screenRect(const Node* node) {
@@ -173,8 +174,9 @@ std::string PageProbe::answer(const std::string& request) {
         out["shown"] = node && node->activeInHierarchy();
         if (node) {
             const engine::Rect r = screenRect(node);
-            out["rect"] = {r.x, static_cast<float>(engine::Screen::height()) - r.y - r.height, r.width,
-                           r.height};
+            const engine::ScreenFrame& f = engine.frame();
+            out["rect"] = {r.x + static_cast<float>(f.x),
+                           static_cast<float>(f.windowHeight - f.y) - r.y - r.height, r.width, r.height};
             if (auto* text = node->getComponent<engine::Text>())
                 out["text"] = text->text();
         }

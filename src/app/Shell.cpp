@@ -11,6 +11,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/AudioOutput.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/resources/AssetFolder.hpp"
 #include "engine/resources/Resources.hpp"
 #include "screens/GameStart.hpp"
 
@@ -132,7 +133,18 @@ std::unique_ptr<engine::SdlBackend> Shell::openWindow(const ShellOptions& option
     b.height = options.height;
     const std::string fonts = engine::Resources::root() + "/fonts/";
     b.fonts = {fonts + "Quicksand-Regular.ttf", fonts + "Quicksand-Bold.ttf"};
+    b.backdrop = "sprites/board/background";
     return engine::SdlBackend::open(b);
+}
+
+bool Shell::findAssets() {
+    engine::AssetLookup lookup = engine::AssetFolder::find();
+    if (!lookup.found()) {
+        engine::Log::error(lookup.report());
+        return false;
+    }
+    engine::Resources::setRoot(lookup.folder);
+    return true;
 }
 
 std::unique_ptr<engine::AudioOutput> Shell::openAudio(engine::Engine& engine) {
@@ -160,6 +172,8 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
         std::fputs(usage().c_str(), stderr);
         return 2;
     }
+    if (!findAssets())
+        return 1;
 
     int status = 1;
     {
@@ -168,7 +182,7 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
             return 1;
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
-        engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
+        engine.setWindowSize(backend.pixelWidth(), backend.pixelHeight());
 
         GameStart start;
         start.services.audio = openAudio(engine);
@@ -181,7 +195,7 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
         bool screenshotFailed = false;
         if (startGame(engine, std::move(start))) {
             if (!options.screenshot.empty())
-                armScreenshot(engine, options.screenshot, options.frames, screenshotFailed);
+                armScreenshot(engine, backend, options.screenshot, options.frames, screenshotFailed);
             else if (options.frames > 0)
                 armFrameLimit(engine, options.frames);
             if (options.timing)
@@ -195,12 +209,12 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
     return status;
 }
 
-void Shell::armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed) {
-    engine.addHook(engine::Phase::AfterDraw, [&engine, path = std::move(path), frames, &failed] {
+void Shell::armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, std::string path, int frames,
+                          bool& failed) {
+    engine.addHook(engine::Phase::AfterDraw, [&engine, &backend, path = std::move(path), frames, &failed] {
         if (engine.frameCount() != frames)
             return;
-        auto picture = engine.backend().capture(
-            {0.f, 0.f, static_cast<float>(engine.screenWidth()), static_cast<float>(engine.screenHeight())});
+        auto picture = backend.captureWindow(); // the bars beside the game's frame too
         std::string why = "nothing was captured";
         if (picture && engine::PngFile::save(*picture, path, &why)) {
             engine::Log::info("Screenshot written to " + path);

@@ -48,12 +48,16 @@ public:
 
     // The window, with the default fonts from the assets; null (already logged) without a display.
     static std::unique_ptr<engine::SdlBackend> openWindow(const ShellOptions& options);
+    // Points the resources at the program's assets folder (see AssetFolder); false, with one
+    // line naming where it looked, when there is none.
+    static bool findAssets();
     // The SDL2_mixer output for the engine to own, opened in the background so the first frame
     // does not wait for it; silent when there is no audio device.
     static std::unique_ptr<engine::AudioOutput> openAudio(engine::Engine& engine);
     // After `frames` frames, writes the finished frame to `path` and ends the program. `failed` is
     // set when the picture cannot be taken or written.
-    static void armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed);
+    static void armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, std::string path,
+                              int frames, bool& failed);
     // Ends the program after `frames` frames.
     static void armFrameLimit(engine::Engine& engine, int frames);
     // Prints "first-frame-epoch-ns=<n>" to stdout when the first frame reaches the screen.

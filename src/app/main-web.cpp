@@ -85,7 +85,7 @@ int main() {
     // The page lives until it is closed: the engine is never torn down.
     program.engine = new engine::Engine(std::move(backend));
     engine::Engine& engine = *program.engine;
-    engine.setScreenSize(program.backend->pixelWidth(), program.backend->pixelHeight());
+    engine.setWindowSize(program.backend->pixelWidth(), program.backend->pixelHeight());
     GameStart start;
     start.services.host = std::make_unique<DesktopHost>(hostOptions());
     start.services.audio = std::make_unique<engine::WebAudioOutput>();

@@ -77,15 +77,18 @@ void WebBackend::pollEvents(Input& input) {
         reportedWidth_ = width_;
         reportedHeight_ = height_;
         if (Engine::exists())
-            Engine::get().setScreenSize(width_, height_);
+            Engine::get().setWindowSize(width_, height_);
     }
 }
 
-void WebBackend::render(World& world, bool dirty) {
+void WebBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
+    if (!(frame == frame_))
+        repaint_ = true;
+    frame_ = frame;
     if (!dirty && !repaint_ && !renderer_.wantsRedraw())
         return;
     repaint_ = false;
-    renderer_.draw(world, width_, height_);
+    renderer_.draw(world, frame);
     ++framesDrawn_;
 }
 
@@ -103,7 +106,8 @@ std::shared_ptr<Texture> WebBackend::capture(Rect pixels) {
     out->pixels.assign(static_cast<size_t>(w) * h * 3, 0);
     out->version = 1;
     // y counts up from the bottom here and down on the canvas; canvas.js leaves outside parts black.
-    if (!web_canvas_read(x, height_ - (y + h), w, h, out->pixels.data()))
+    // Frame pixels to canvas pixels.
+    if (!web_canvas_read(x + frame_.x, frame_.windowHeight - (frame_.y + y + h), w, h, out->pixels.data()))
         return nullptr;
     return out;
 }

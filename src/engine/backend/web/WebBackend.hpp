@@ -19,7 +19,7 @@ public:
     ~WebBackend() override;
 
     void pollEvents(Input& input) override;
-    void render(World& world, bool dirty) override;
+    void render(World& world, const ScreenFrame& frame, bool dirty) override;
     std::shared_ptr<Texture> capture(Rect pixels) override;
 
     int pixelWidth() const { return width_; }
@@ -34,6 +34,7 @@ private:
     int width_ = 1, height_ = 1;
     int reportedWidth_ = 0, reportedHeight_ = 0;
     bool repaint_ = true;
+    ScreenFrame frame_;
     long framesDrawn_ = 0;
 };
 

@@ -97,11 +97,13 @@ int WebRenderer::picture(const std::shared_ptr<Texture>& texture) {
     return u.picture;
 }
 
-void WebRenderer::draw(World& world, int width, int height) {
+void WebRenderer::draw(World& world, const ScreenFrame& frame) {
     commands_list_.clear();
     strings_.clear();
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
+    width_ = std::max(frame.width, 1);
+    height_ = std::max(frame.height, 1);
+    offsetX_ = static_cast<float>(frame.x);
+    offsetY_ = static_cast<float>(frame.windowHeight - frame.y - frame.height);
     pixelsPerUnit_ = static_cast<float>(width_) / kDesignWidth;
     clipped_ = false;
     push({kClear, clearColor.r, clearColor.g, clearColor.b, clearColor.a});
@@ -135,7 +137,7 @@ bool WebRenderer::clip(const UiNodeState& state) {
     float y1 = std::min(std::round(cy - state.clip.y * k), static_cast<float>(height_));
     if (x1 <= x0 || y1 <= y0)
         return false;
-    const Rect r{x0, y0, x1 - x0, y1 - y0};
+    const Rect r{x0 + offsetX_, y0 + offsetY_, x1 - x0, y1 - y0};
     if (!clipped_ || r.x != clip_.x || r.y != clip_.y || r.width != clip_.width || r.height != clip_.height) {
         push({kClip, r.x, r.y, r.width, r.height});
         clip_ = r;
@@ -166,8 +168,8 @@ void WebRenderer::drawNode(Node& node, const UiNodeState& state) {
                  -w[0][1] * k,
                  w[1][0] * k,
                  -w[1][1] * k,
-                 w[3][0] * k + width_ * 0.5f,
-                 height_ * 0.5f - w[3][1] * k};
+                 w[3][0] * k + width_ * 0.5f + offsetX_,
+                 height_ * 0.5f - w[3][1] * k + offsetY_};
         }
         if (!visible)
             return;

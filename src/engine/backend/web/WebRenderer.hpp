@@ -2,6 +2,7 @@
 // drawing itself is a list of commands that canvas.js carries out on the canvas in one call.
 #pragma once
 
+#include "engine/core/ScreenFrame.hpp"
 #include "engine/core/Types.hpp"
 
 #include <cstdint>
@@ -38,8 +39,9 @@ public:
     WebRenderer(const WebRenderer&) = delete;
     WebRenderer& operator=(const WebRenderer&) = delete;
 
-    // Clears the canvas (`width` x `height` pixels) and draws a whole frame.
-    void draw(World& world, int width, int height);
+    // Clears the canvas and draws a whole frame into the game's frame on it; the sides of a
+    // frame narrower than the canvas are the clear colour.
+    void draw(World& world, const ScreenFrame& frame);
     // Something could not be drawn yet (a picture still decoding): worth another frame.
     bool wantsRedraw() const { return wantsRedraw_; }
     long commandsLastFrame() const { return commands_; }
@@ -62,8 +64,9 @@ private:
 
     Fonts fonts_;
     std::vector<float> commands_list_;
-    std::string strings_; // texts the commands refer to, by offset and length
-    int width_ = 0, height_ = 0;
+    std::string strings_;                 // texts the commands refer to, by offset and length
+    int width_ = 0, height_ = 0;          // the frame
+    float offsetX_ = 0.f, offsetY_ = 0.f; // the frame on the canvas, from its top left
     float pixelsPerUnit_ = 1.f;
     bool clipped_ = false;
     Rect clip_;
