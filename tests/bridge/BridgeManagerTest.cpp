@@ -2,6 +2,7 @@
 #include "BridgeFixture.hpp"
 
 #include "bridge/BridgeManager.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
 
 #include <nlohmann/json.hpp>
@@ -65,17 +66,46 @@ TEST_F(BridgeManagerTest, EachOperationCallsItsHostMethodWithItsArguments) {
     }
 }
 
-TEST_F(BridgeManagerTest, RecordingOperationsAndShareNeverReachTheHostOrCallBack) {
+TEST_F(BridgeManagerTest, RecordingOperationsAndAShareWithoutAPictureNeverReachTheHostOrCallBack) {
     int called = 0;
     BridgeManager::startRecord();
     BridgeManager::stopRecord();
     BridgeManager::shareRecord([&] { ++called; }, [&] { ++called; });
+    hostSays("Callback_ShareSuccess");
     hostSays("Callback_RewardAd");
     hostSays("Callback_File");
     hostSays("Callback_Error");
     driver->step(3);
     EXPECT_EQ(called, 0);
     EXPECT_TRUE(host->calls.empty());
+}
+
+TEST_F(BridgeManagerTest, AShareHandsThePictureOverAndItsFirstAnswerRunsOnceOnALaterFrame) {
+    BridgeManager::initAds();
+    auto picture = std::make_shared<engine::Texture>();
+    picture->width = 2;
+    picture->height = 2;
+    struct Case {
+        const char* answer;
+        int done, failed;
+    };
+    for (const Case& c : {Case{"Callback_ShareSuccess", 1, 0}, Case{"Callback_ShareFail", 0, 1}}) {
+        SCOPED_TRACE(c.answer);
+        host->calls.clear();
+        int done = 0, failed = 0;
+        BridgeManager::shareRecord([&] { ++done; }, [&] { ++failed; }, picture);
+        ASSERT_EQ(host->calls.size(), 1u);
+        EXPECT_EQ(host->calls[0].method, "shareImage");
+        EXPECT_EQ(host->calls[0].args, (std::vector<HostArg>{engine::HostPicture(picture)}));
+        EXPECT_EQ(done + failed, 0);
+        hostSays(c.answer);
+        // A second answer, of either kind, finds nothing to run.
+        hostSays("Callback_ShareSuccess");
+        hostSays("Callback_ShareFail");
+        driver->step();
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(failed, c.failed);
+    }
 }
 
 TEST_F(BridgeManagerTest, RewardIsPaidOnTheFrameTheHostAnswersNeverOnReturn) {
@@ -180,6 +210,7 @@ TEST_F(NoAdModeTest, NoOperationReachesTheHostAndReportEventLogsNothing) {
     BridgeManager::ShowRateApp();
     BridgeManager::reportEvent("button", "home_click_PLAY", "0");
     BridgeManager::showRewardedVideoAd([] {});
+    BridgeManager::shareRecord([] {}, {}, std::make_shared<engine::Texture>());
     driver->step();
     EXPECT_TRUE(host->calls.empty());
     EXPECT_EQ(log.count("reportEvent"), 0u);
