@@ -32,9 +32,12 @@ size_t colours(const std::string& path, int& width, int& height) {
 }
 
 std::map<std::string, std::string> env(const std::string& display, const std::string& data) {
-    return {
-        {"DISPLAY", display},    {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"},
-        {"GAME_DATA_DIR", data}, {"SDL_VIDEODRIVER", ""},      {"GAME_ASSETS", GAME_SOURCE_DIR "/assets"}};
+    return {{"DISPLAY", display},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"GAME_DATA_DIR", data},
+            {"SDL_VIDEODRIVER", ""},
+            {"GAME_ASSETS_DIR", GAME_SOURCE_DIR "/assets"}};
 }
 
 TEST(FlowShots, TheProgramStartsOnTheLoadingSceneAndReachesTheMenu) {
