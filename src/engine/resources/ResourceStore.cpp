@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -118,6 +119,7 @@ void ResourceStore::clear() {
     texts_.clear();
     textures_.clear();
     textureErrors_.clear();
+    lastAsked_.clear();
     sprites_.clear();
     sheets_.clear();
     fonts_.clear();
@@ -220,6 +222,8 @@ std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::stri
         if (auto it = textures_.find(path); it != textures_.end()) {
             if (!it->second)
                 setWhy(why, textureErrors_[std::string(path)]);
+            else
+                touchLocked(path);
             return it->second;
         }
     }
@@ -242,6 +246,10 @@ std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::stri
     auto [it, inserted] = textures_.emplace(std::string(path), tex);
     if (inserted && !tex)
         textureErrors_[std::string(path)] = reason;
+    if (inserted && tex && tex->pixels.size() >= largeFrom_) {
+        lastAsked_[std::string(path)] = ++askClock_;
+        releaseUnusedLocked();
+    }
     if (!it->second)
         setWhy(why, textureErrors_[std::string(path)]);
     return it->second;
@@ -252,8 +260,10 @@ SpritePtr ResourceStore::sprite(std::string_view path, bool report, std::string*
         return nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (auto it = sprites_.find(path); it != sprites_.end())
+        if (auto it = sprites_.find(path); it != sprites_.end()) {
+            touchLocked(path);
             return it->second;
+        }
     }
     std::string reason;
     auto tex = texture(path, &reason);
@@ -276,8 +286,10 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
     std::optional<SheetEntry> cached;
     {
         std::lock_guard lock(mutex_);
-        if (auto it = sheets_.find(path); it != sheets_.end())
+        if (auto it = sheets_.find(path); it != sheets_.end()) {
             cached = it->second;
+            touchLocked(path);
+        }
     }
     if (cached) {
         if (cached->error.empty())
@@ -325,6 +337,76 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
         return std::nullopt;
     }
     return kept.sprites;
+}
+
+// --- the budget of large images ---
+
+void ResourceStore::setLargeImageBudget(size_t bytes, size_t largeFrom) {
+    std::lock_guard lock(mutex_);
+    largeBudget_ = bytes;
+    largeFrom_ = largeFrom;
+    releaseUnusedLocked();
+}
+
+size_t ResourceStore::largeImageBytes() {
+    std::lock_guard lock(mutex_);
+    size_t total = 0;
+    for (auto& [path, asked] : lastAsked_)
+        if (auto it = textures_.find(path); it != textures_.end() && it->second)
+            total += it->second->pixels.size();
+    return total;
+}
+
+void ResourceStore::touchLocked(std::string_view path) {
+    if (auto asked = lastAsked_.find(path); asked != lastAsked_.end())
+        asked->second = ++askClock_;
+}
+
+void ResourceStore::releaseUnusedLocked() {
+    struct Held {
+        std::uint64_t asked;
+        std::string path;
+        size_t bytes;
+        bool used;
+    };
+    std::vector<Held> held;
+    size_t total = 0;
+    for (auto& [path, asked] : lastAsked_) {
+        auto tex = textures_.find(path);
+        if (tex == textures_.end() || !tex->second)
+            continue;
+        // The store's own references: the texture entry, a single sprite, the sprites of a sheet.
+        // Anything beyond them is a user (an Image, a board, a renderer about to draw it).
+        long own = 1;
+        bool used = false;
+        if (auto it = sprites_.find(path); it != sprites_.end() && it->second) {
+            own += 1;
+            used = used || it->second.use_count() > 1;
+        }
+        if (auto it = sheets_.find(path); it != sheets_.end())
+            for (const SpritePtr& s : it->second.sprites) {
+                own += 1;
+                used = used || s.use_count() > 1;
+            }
+        used = used || tex->second.use_count() > own;
+        const size_t bytes = tex->second->pixels.size();
+        total += bytes;
+        held.push_back({asked, path, bytes, used});
+    }
+    if (total <= largeBudget_)
+        return;
+    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.asked < b.asked; });
+    for (const Held& h : held) {
+        if (total <= largeBudget_)
+            break;
+        if (h.used)
+            continue;
+        textures_.erase(h.path);
+        sprites_.erase(h.path);
+        sheets_.erase(h.path);
+        lastAsked_.erase(h.path);
+        total -= h.bytes;
+    }
 }
 
 // --- fonts and clips ---

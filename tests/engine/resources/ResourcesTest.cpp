@@ -4,6 +4,7 @@
 #include "TempAssets.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/resources/ImageDecoder.hpp"
+#include "engine/resources/ResourceStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,69 @@ TEST(Resources, ResultsAreCachedByName) {
     EXPECT_TRUE(Resources::loadSprite("sprites/dot"));
     Resources::clearCache();
     EXPECT_FALSE(Resources::loadSprite("sprites/dot"));
+}
+
+// Pictures of 40 x 40 (6,400 bytes each) counted as large, with room for two of them.
+class LargeImages : public ::testing::Test {
+protected:
+    static constexpr size_t kBytes = 40 * 40 * 4;
+    void SetUp() override {
+        for (const char* name : {"a", "b", "c", "d"})
+            assets.write(std::string("big/") + name + ".svg",
+                         R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
+                         R"(<rect width="40" height="40" fill="#336699"/></svg>)");
+        ResourceStore::instance().setLargeImageBudget(2 * kBytes, kBytes);
+    }
+    void TearDown() override {
+        ResourceStore::instance().setLargeImageBudget(ResourceStore::kDefaultLargeImageBudget);
+    }
+    static std::weak_ptr<Texture> textureOf(const std::vector<SpritePtr>& sheet) {
+        return sheet.empty() ? std::weak_ptr<Texture>() : sheet[0]->texture;
+    }
+    TempAssets assets;
+};
+
+TEST_F(LargeImages, UnusedOnesGoLeastRecentlyAskedForFirstOncePastTheBudget) {
+    std::weak_ptr<Texture> a = textureOf(Resources::loadSheet("big/a"));
+    std::weak_ptr<Texture> b = textureOf(Resources::loadSheet("big/b"));
+    ASSERT_FALSE(a.expired());
+    ASSERT_FALSE(b.expired());
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 2 * kBytes);
+    // Asking for "a" again makes "b" the one asked for longest ago.
+    EXPECT_EQ(textureOf(Resources::loadSheet("big/a")).lock(), a.lock());
+
+    auto c = Resources::loadSheet("big/c");
+    EXPECT_TRUE(b.expired());
+    EXPECT_FALSE(a.expired());
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 2 * kBytes);
+    // A released picture is simply read again.
+    auto again = Resources::loadSheet("big/b");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->texture->width, 40);
+}
+
+TEST_F(LargeImages, PicturesInUseStayWhateverTheBudget) {
+    auto a = Resources::loadSheet("big/a");
+    SpritePtr b = Resources::loadSprite("big/b");
+    auto c = Resources::loadSheet("big/c");
+    std::weak_ptr<Texture> weakA = textureOf(a);
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 3 * kBytes);
+    EXPECT_EQ(Resources::loadSheet("big/a")[0]->texture, a[0]->texture);
+    EXPECT_EQ(Resources::loadSprite("big/b"), b);
+
+    a.clear(); // the scene that showed "a" is gone
+    auto d = Resources::loadSheet("big/d");
+    EXPECT_TRUE(weakA.expired());
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 3 * kBytes);
+}
+
+TEST_F(LargeImages, SmallImagesAreNeverReleased) {
+    SpritePtr dot = Resources::loadSprite("sprites/dot");
+    std::weak_ptr<Texture> weakDot = dot->texture;
+    dot.reset();
+    for (const char* name : {"big/a", "big/b", "big/c", "big/d"})
+        Resources::loadSheet(name);
+    EXPECT_FALSE(weakDot.expired());
 }
 
 TEST(Resources, FontsAndClipsAreHandlesToTheirFiles) {
