@@ -167,6 +167,18 @@ TEST(Resources, MissingResourceIsEmptyAndLoggedOnce) {
     EXPECT_EQ(warnings(log), 6u);
 }
 
+TEST(Resources, NumberBeyondADoubleInASheetOrMaterialIsRefusedWithOneLine) {
+    TempAssets assets;
+    assets.write("GeniusImages/2-2.sheet.json", R"({"columns": 1e999, "rows": 1, "count": 1})");
+    assets.write("materials/Huge.mat.json", R"({"shader": "x", "floats": {"_Light": -1e999}})");
+    Log::Capture log;
+    EXPECT_TRUE(Resources::loadSheet("GeniusImages/2-2").empty());
+    EXPECT_FALSE(Resources::loadMaterial("materials/Huge"));
+    EXPECT_EQ(warnings(log), 2u);
+    EXPECT_TRUE(log.contains("2-2.sheet.json"));
+    EXPECT_TRUE(log.contains("Huge.mat.json"));
+}
+
 TEST(Resources, ResultsAreCachedByName) {
     TempAssets assets;
     EXPECT_EQ(Resources::loadSprite("sprites/dot"), Resources::loadSprite("sprites/dot"));
