@@ -16,7 +16,7 @@
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/RegisterScreensComponents.hpp"
+#include "screens/GameStart.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -41,9 +41,9 @@ public:
         GameDataManager::instance().loadGameLevelData();
         GameDataManager::instance().setIsGuided(true);
         driver = std::make_unique<engine::TestDriver>(750, 1334);
-        driver->engine().service<engine::HostService>();
-        registerScreensComponents();
-        engine::SceneManager::get().loadScene("GameScene");
+        GameStart start;
+        start.scene = "GameScene";
+        startGame(driver->engine(), std::move(start));
         driver->step();
         BridgeManager::initAds();
         board = GameManager::instance()->gameCtrl();

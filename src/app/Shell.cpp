@@ -1,7 +1,7 @@
 // Shell: argument parsing, and the start-up steps of the desktop program.
 #include "app/Shell.hpp"
 
-#include "app/ShellTestScene.hpp"
+#include "app/DesktopHost.hpp"
 #include "engine/backend/sdl/DeferredAudioOutput.hpp"
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/backend/sdl/SdlAudioOutput.hpp"
@@ -10,8 +10,11 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/AudioOutput.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "engine/resources/Resources.hpp"
-#include "engine/resources/SceneManager.hpp"
+#include "screens/GameStart.hpp"
+
+#include <SDL.h>
 
 #include <charconv>
 #include <chrono>
@@ -111,7 +114,7 @@ std::string Shell::usage() {
     std::string text =
         "Usage: game [options]\n"
         "  --size WxH          window size, default 450x800 (a phone: --size 1080x2340)\n"
-        "  --scene NAME        first scene: assets/scenes/NAME (default LoadingScene, the game) or 'test'\n"
+        "  --scene NAME        first scene: assets/scenes/NAME (default LoadingScene, the game)\n"
         "  --screenshot FILE   write the frame to FILE (PNG) after --frames frames, then quit\n"
         "  --frames N          frames to run (default 3 with --screenshot), then quit\n"
         "  --timing            print first-frame-epoch-ns=... when the first frame is shown\n"
@@ -132,25 +135,64 @@ std::unique_ptr<engine::SdlBackend> Shell::openWindow(const ShellOptions& option
     return engine::SdlBackend::open(b);
 }
 
-void Shell::openAudio(engine::Engine& engine) {
+std::unique_ptr<engine::AudioOutput> Shell::openAudio(engine::Engine& engine) {
     auto output = std::make_unique<engine::DeferredAudioOutput>(
         []() -> std::unique_ptr<engine::AudioOutput> { return engine::SdlAudioOutput::open(); });
     engine::DeferredAudioOutput* deferred = output.get();
-    engine::setAudioOutput(std::move(output));
     // Each frame until the device is open (or known to be missing), then never again.
     auto hook = std::make_shared<int>(0);
     *hook = engine.addHook(engine::Phase::AfterInput, [&engine, deferred, hook] {
         if (&engine::audioOutput() != deferred || deferred->update())
             engine.removeHook(*hook);
     });
+    return output;
 }
 
-bool Shell::startScene(engine::Engine& engine, const std::string& name) {
-    if (name == "test") {
-        ShellTestScene::build(engine.world());
-        return true;
+int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScenes) {
+    ShellOptions options = parse(argc, argv);
+    if (options.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
     }
-    return engine.service<engine::SceneManager>().loadScene(name);
+    if (!options.errors.empty()) {
+        for (const std::string& e : options.errors)
+            std::fprintf(stderr, "game: %s\n", e.c_str());
+        std::fputs(usage().c_str(), stderr);
+        return 2;
+    }
+
+    int status = 1;
+    {
+        std::unique_ptr<engine::SdlBackend> window = openWindow(options);
+        if (!window)
+            return 1;
+        engine::SdlBackend& backend = *window;
+        engine::Engine engine(std::move(window));
+        engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
+
+        GameStart start;
+        start.services.audio = openAudio(engine);
+        start.services.host = std::make_unique<DesktopHost>(options.host);
+        start.services.prefsPath = engine::Prefs::defaultPath();
+        start.scene = options.scene;
+        if (auto built = builtScenes.find(options.scene); built != builtScenes.end())
+            start.build = built->second;
+
+        bool screenshotFailed = false;
+        if (startGame(engine, std::move(start))) {
+            if (!options.screenshot.empty())
+                armScreenshot(engine, options.screenshot, options.frames, screenshotFailed);
+            else if (options.frames > 0)
+                armFrameLimit(engine, options.frames);
+            if (options.timing)
+                armTiming(backend);
+            engine.run();
+            status = screenshotFailed ? 1 : 0;
+        }
+        // The engine lets go of the game, the host, the sound and the store, then the window.
+    }
+    SDL_Quit();
+    return status;
 }
 
 void Shell::armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed) {

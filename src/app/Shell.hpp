@@ -4,22 +4,25 @@
 
 #include "app/DesktopHostOptions.hpp"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+class AudioOutput;
 class Engine;
 class SdlBackend;
+class World;
 } // namespace engine
 
 struct ShellOptions {
     int width = 450; // window size (logical points)
     int height = 800;
     bool help = false;
-    // The first scene: assets/scenes/<name>, by default the game's loading scene; "test": the
-    // built-in test scene.
+    // The first scene: assets/scenes/<name>, by default the game's loading scene.
     std::string scene = "LoadingScene";
     std::string screenshot; // PNG written after `frames` frames, then the program ends
     int frames = 0;         // frames to run before the screenshot or the end; 0: no limit
@@ -28,8 +31,15 @@ struct ShellOptions {
     std::vector<std::string> errors; // bad arguments, one line each
 };
 
+// Scenes built in code, by the name --scene gives them (a test program's own scenes).
+using SceneBuilders = std::map<std::string, std::function<void(engine::World&)>, std::less<>>;
+
 class Shell {
 public:
+    // The whole desktop program: the command line, the window and the sound, the desktop host,
+    // the game from its first scene, frames until the window is closed. The exit status.
+    static int run(int argc, const char* const* argv, const SceneBuilders& builtScenes = {});
+
     static ShellOptions parse(const std::vector<std::string_view>& arguments);
     static ShellOptions parse(int argc, const char* const* argv);
     static std::string usage();
@@ -38,11 +48,9 @@ public:
 
     // The window, with the default fonts from the assets; null (already logged) without a display.
     static std::unique_ptr<engine::SdlBackend> openWindow(const ShellOptions& options);
-    // Installs the SDL2_mixer output, opened in the background so the first frame does not wait
-    // for it; silent when there is no audio device.
-    static void openAudio(engine::Engine& engine);
-    // Builds or loads the first scene; false (logged) when there is no such scene.
-    static bool startScene(engine::Engine& engine, const std::string& name);
+    // The SDL2_mixer output for the engine to own, opened in the background so the first frame
+    // does not wait for it; silent when there is no audio device.
+    static std::unique_ptr<engine::AudioOutput> openAudio(engine::Engine& engine);
     // After `frames` frames, writes the finished frame to `path` and ends the program. `failed` is
     // set when the picture cannot be taken or written.
     static void armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed);

@@ -4,7 +4,6 @@
 #include "engine/ui/EventSystem.hpp"
 
 #include "board/TileCtrl.hpp"
-#include "board/TileDataItem.hpp"
 #include "board/TileGroupCtrl.hpp"
 #include "board/TileType.hpp"
 #include "bridge/BridgeManager.hpp"
@@ -25,7 +24,7 @@
 #include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
-#include "screens/GameManager.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +45,18 @@ constexpr int kShadowCheckFrames = 5;
 // A sideways move of more than this with less than kSwipeMaxVertical up or down scrolls the tray.
 constexpr float kSwipeMinHorizontal = 5.f;
 constexpr float kSwipeMaxVertical = 15.f;
+// How long a press on a tray piece that has not moved waits before it lifts the piece.
+constexpr float kLiftHoldSeconds = 0.15f;
 constexpr float kSweepStep = 0.012f;
 constexpr const char* kLightPosition = "_LightPosition";
+// The guide's outline: a light fill over the cells, a white rim and a warm line inside it (in
+// cell units at scale 1).
+constexpr engine::Color kGuideFill{1.f, 1.f, 1.f, 0.18f};
+constexpr engine::Color kGuideRim{1.f, 1.f, 1.f, 1.f};
+constexpr engine::Color kGuideLine{0xe2 / 255.f, 0x60 / 255.f, 0x2f / 255.f, 1.f};
+constexpr float kGuideRimInset = 4.f, kGuideRimWidth = 5.f;
+constexpr float kGuideLineInset = 9.f, kGuideLineWidth = 2.5f;
+constexpr const char* kLevelNotPlayableToast = "This level cannot be played. Please choose another one.";
 
 std::string levelNumber(int index) {
     return std::to_string(index + 1);
@@ -100,12 +109,17 @@ const engine::MethodTable& GameCtrl::methods() const {
     return table;
 }
 
+GameCtrl::ScreenCalls& GameCtrl::screenCalls() {
+    static ScreenCalls calls;
+    return calls;
+}
+
 void GameCtrl::awake() {
     Common::gState = GameState::eReady;
     if (hintCoin)
         hintCoin->setText(std::to_string(kHintPrice));
-    if (GameManager* gm = GameManager::instance())
-        gm->updateHintBtnState();
+    if (screenCalls().updateHintBtnState)
+        screenCalls().updateHintBtnState();
 }
 
 void GameCtrl::update() {
@@ -165,14 +179,15 @@ Vec2 GameCtrl::cellCenter(RowAndCol rc) const {
             _playBoardPos.y - _tileSize.height * static_cast<float>(rc.row)};
 }
 
-bool GameCtrl::checkLevel(const std::vector<TileDataItem>& tiles, size_t sheetSize) const {
-    const int rows = static_cast<int>(_mapInfoArray.size());
-    const int cols = rows > 0 ? static_cast<int>(_mapInfoArray[0].size()) : 0;
+bool GameCtrl::checkLevel(const std::vector<std::vector<int>>& map, const std::vector<TileDataItem>& tiles,
+                          bool genius, size_t sheetSize) {
+    const int rows = static_cast<int>(map.size());
+    const int cols = rows > 0 ? static_cast<int>(map[0].size()) : 0;
     if (rows == 0 || cols == 0) {
         engine::Log::error("GameCtrl: the level's map has no cells");
         return false;
     }
-    for (auto& row : _mapInfoArray)
+    for (auto& row : map)
         if (static_cast<int>(row.size()) != cols) {
             engine::Log::error("GameCtrl: the level's map rows differ in width");
             return false;
@@ -193,7 +208,7 @@ bool GameCtrl::checkLevel(const std::vector<TileDataItem>& tiles, size_t sheetSi
                                        " lies outside the board at its solution");
                     return false;
                 }
-                if (Common::isGeniusLevel) {
+                if (genius) {
                     const long index = static_cast<long>(r) * 10 + c;
                     if (c >= 10 || static_cast<size_t>(index) >= sheetSize) {
                         engine::Log::error("GameCtrl: the picture sheet has " + std::to_string(sheetSize) +
@@ -216,7 +231,8 @@ void GameCtrl::init(int level) {
     time_t = 0.f;
     levelRejected_ = false;
 
-    // The level is read first: a level that cannot be read is neither opened nor reported.
+    // The level is read and checked first: a level that cannot be played is neither opened nor
+    // reported as started.
     auto map = gdm.getMapByLevel(level);
     auto pieces = gdm.getTilesByLevel(level);
     const bool easy = Common::gameStage == GameStage::eEasy;
@@ -224,11 +240,20 @@ void GameCtrl::init(int level) {
     std::vector<engine::SpritePtr> spArray;
     if (genius && map && pieces)
         spArray = engine::Resources::loadSheet("GeniusImages/" + levelNumber(level) + "-1");
+    const bool wired = playBoard && bottomBoardContentTransform && tilePrefab && tileGroupPrefab;
+    bool playable = map && pieces && wired;
+    if (!playable)
+        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built: " +
+                           (!map || !pieces ? "its data is missing or malformed" : "the board is not wired"));
+    else if (!(playable = checkLevel(*map, *pieces, genius, spArray.size())))
+        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built");
 
     Node* scrollNode = bottomBoardContentTransform && bottomBoardContentTransform->parent()
                            ? bottomBoardContentTransform->parent()->parent()
                            : nullptr;
-    if (map && pieces && scrollNode && scrollNode->activeSelf() && level >= 0) {
+    // Only a level the player starts counts; the menu's preview hides the tray.
+    const bool started = scrollNode && scrollNode->activeSelf();
+    if (playable && started && level >= 0) {
         temp = easy ? gdm.isEasyOpen2() : gdm.isHardOpen2();
         if (temp.size() <= static_cast<size_t>(level))
             temp.resize(static_cast<size_t>(level) + 1, false);
@@ -257,19 +282,12 @@ void GameCtrl::init(int level) {
     Common::gState = GameState::ePlaying;
     resetGameData();
 
-    if (!map || !pieces || !playBoard || !bottomBoardContentTransform || !tilePrefab || !tileGroupPrefab) {
-        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built: " +
-                           (!map || !pieces ? "its data is missing or malformed" : "the board is not wired"));
-        rejectLevel();
+    if (!playable) {
+        rejectLevel(started);
         return;
     }
     _mapInfoArray = std::move(*map);
     Common::isGeniusLevel = genius;
-    if (!checkLevel(*pieces, spArray.size())) {
-        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built");
-        rejectLevel();
-        return;
-    }
 
     const int rows = static_cast<int>(_mapInfoArray.size());
     const int cols = static_cast<int>(_mapInfoArray[0].size());
@@ -348,15 +366,18 @@ void GameCtrl::init(int level) {
     _tileShadowSiblingIndex = static_cast<int>(playBoard->childCount());
 }
 
-void GameCtrl::rejectLevel() {
+void GameCtrl::rejectLevel(bool tellPlayer) {
     levelRejected_ = true;
     _mapInfoArray.clear();
     Common::isGeniusLevel = false;
     if (playBoard)
         if (auto* boardImage = playBoard->getComponent<engine::Image>())
             boardImage->setEnabled(false);
-    // Nothing to play: the board takes no touches and the hint and retry buttons do nothing.
+    // Nothing to play: the board takes no touches and the hint and retry buttons do nothing. The
+    // settings button still opens, so the player has a way back to the menu.
     Common::gState = GameState::ePause;
+    if (tellPlayer)
+        BridgeManager::showToast(kLevelNotPlayableToast);
 }
 
 void GameCtrl::resetGameData() {
@@ -423,6 +444,7 @@ void GameCtrl::onTouchBegan() {
     Vec2 p = engine::Input::pointerPosition();
     _touchBeganPos = Vec3(p, 0.f);
     _touchLastPos = _touchBeganPos;
+    _touchHeldSeconds = 0.f;
     isCheckTouch = true;
 }
 
@@ -449,15 +471,21 @@ void GameCtrl::onTouchMoved() {
     }
     const float dx = pixelsToUnits(std::fabs(pointer.x - _touchBeganPos.x));
     const float dy = pixelsToUnits(std::fabs(pointer.y - _touchBeganPos.y));
+    _touchHeldSeconds += engine::Time::deltaTime();
+    // A finger that starts a swipe on a tray piece moves only a unit or two in its first frames:
+    // a press on a slot that has barely moved waits a moment before it lifts, so that the swipe
+    // can tell itself apart.
+    const bool undecided = dx <= kSwipeMinHorizontal && dy < kSwipeMaxVertical &&
+                           _touchHeldSeconds < kLiftHoldSeconds && traySlotAtPress() >= 0;
     if (dx > kSwipeMinHorizontal && dy < kSwipeMaxVertical) {
         engine::Log::debug("Here");
-    } else if (!isSelectedBottomTileGroup()) {
+    } else if (!undecided && !isSelectedBottomTileGroup()) {
         checkAleadyPutTileGroup();
     }
     _touchLastPos = Vec3(pointer, 0.f);
 }
 
-bool GameCtrl::isSelectedBottomTileGroup() {
+int GameCtrl::traySlotAtPress() const {
     const bool guide = isGuideMode();
     const float ppu = engine::Screen::scaleFactor();
     for (size_t k = 0; k < _tileGroupArray.size(); ++k) {
@@ -468,26 +496,34 @@ bool GameCtrl::isSelectedBottomTileGroup() {
             continue;
         const Vec2 s = screenOf(slot);
         const Vec2 size = slot->size();
-        engine::Log::debug("slot " + std::to_string(k) + " " + std::to_string(size.x) + "x" +
-                           std::to_string(size.y));
         // The slot's rectangle as shown: its own size times the tray scale, in pixels.
         const Vec3 scale = slot->lossyScale();
         const float hw = size.x * std::fabs(scale.x) * ppu / 2.f;
         const float hh = size.y * std::fabs(scale.y) * ppu / 2.f;
-        if (std::fabs(_touchBeganPos.x - s.x) > hw || std::fabs(_touchBeganPos.y - s.y) > hh)
-            continue;
-        Node* group = slot->find("Group");
-        if (!group)
-            return false;
-        engine::Log::debug("Here----------------");
-        group->setParent(playBoard, true);
-        group->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
-        _touchedTileGroup = group;
-        group->setAsLastSibling();
-        setTrayScrolling(false);
-        return true;
+        if (std::fabs(_touchBeganPos.x - s.x) <= hw && std::fabs(_touchBeganPos.y - s.y) <= hh)
+            return static_cast<int>(k);
     }
-    return false;
+    return -1;
+}
+
+bool GameCtrl::isSelectedBottomTileGroup() {
+    const int k = traySlotAtPress();
+    if (k < 0)
+        return false;
+    Node* slot = _tileGroupArray[static_cast<size_t>(k)];
+    const Vec2 size = slot->size();
+    engine::Log::debug("slot " + std::to_string(k) + " " + std::to_string(size.x) + "x" +
+                       std::to_string(size.y));
+    Node* group = slot->find("Group");
+    if (!group)
+        return false;
+    engine::Log::debug("Here----------------");
+    group->setParent(playBoard, true);
+    group->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
+    _touchedTileGroup = group;
+    group->setAsLastSibling();
+    setTrayScrolling(false);
+    return true;
 }
 
 void GameCtrl::checkAleadyPutTileGroup() {
@@ -719,8 +755,8 @@ void GameCtrl::onClickHint() {
             backToPlay, backToPlay);
     } else {
         BridgeManager::reportEvent("button", where, "0");
-        if (GameManager* gm = GameManager::instance())
-            gm->addCoin(-kHintPrice);
+        if (screenCalls().addCoin)
+            screenCalls().addCoin(-kHintPrice);
         onClickHintVideoCall();
     }
     GameDataManager::saveInt("PromptNum", gdm.PromptNum() + 1);
@@ -788,6 +824,8 @@ void GameCtrl::checkToShowGuide() {
             if (Node* outline = guideView->find(name)) {
                 outline->setParent(playBoard, true);
                 placeGuideOutline(outline, step);
+                // Shown when its step comes.
+                outline->setActive(false);
             }
         }
     }
@@ -795,36 +833,103 @@ void GameCtrl::checkToShowGuide() {
 }
 
 void GameCtrl::placeGuideOutline(Node* outline, int step) const {
-    // The outline marks the cells of the step's piece at its solution position, at the board's
-    // current cell size; a fixed place in the scene would only fit one screen shape.
+    // The outline traces the cells of the step's piece at its solution position, at the board's
+    // current cell size: a translucent fill per cell and two lines along the shape's border, so
+    // that no neighbouring cell of another piece looks wanted.
     if (step < 0 || static_cast<size_t>(step) >= _tileGroupArray.size())
         return;
     TileGroupCtrl* ctrl = groupCtrl(_tileGroupArray[static_cast<size_t>(step)]->find("Group"));
     if (!ctrl)
         return;
-    int minRow = std::numeric_limits<int>::max(), maxRow = std::numeric_limits<int>::min();
-    int minCol = minRow, maxCol = maxRow;
-    for (TileCtrl* t : ctrl->tiles()) {
-        if (t->isBlank)
-            continue;
-        minRow = std::min(minRow, t->row), maxRow = std::max(maxRow, t->row);
-        minCol = std::min(minCol, t->col), maxCol = std::max(maxCol, t->col);
-    }
-    if (minRow > maxRow)
+    std::vector<RowAndCol> cells;
+    for (TileCtrl* t : ctrl->tiles())
+        if (!t->isBlank)
+            cells.push_back(RowAndCol::make(ctrl->resultRow + t->row, ctrl->resultCol + t->col));
+    if (cells.empty())
         return;
-    const Vec2 first = cellCenter(RowAndCol::make(ctrl->resultRow + minRow, ctrl->resultCol + minCol));
-    const Vec2 last = cellCenter(RowAndCol::make(ctrl->resultRow + maxRow, ctrl->resultCol + maxCol));
+    auto inPiece = [&cells](int r, int c) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [r, c](RowAndCol rc) { return rc.row == r && rc.col == c; });
+    };
+    int minRow = cells[0].row, maxRow = minRow, minCol = cells[0].col, maxCol = minCol;
+    for (RowAndCol rc : cells) {
+        minRow = std::min(minRow, rc.row), maxRow = std::max(maxRow, rc.row);
+        minCol = std::min(minCol, rc.col), maxCol = std::max(maxCol, rc.col);
+    }
+    const Vec2 centre =
+        (cellCenter(RowAndCol::make(minRow, minCol)) + cellCenter(RowAndCol::make(maxRow, maxCol))) * 0.5f;
     outline->setLocalScale(Vec3(1.f));
     outline->setLocalEulerAngles(Vec3(0.f));
     outline->setSize(Vec2((static_cast<float>(maxCol - minCol) + 1.f) * _tileSize.width,
                           (static_cast<float>(maxRow - minRow) + 1.f) * _tileSize.height));
-    outline->setLocalPosition(Vec3((first + last) * 0.5f, 0.f));
+    outline->setLocalPosition(Vec3(centre, 0.f));
+    // The scene's own picture of an outline is a plain box; the parts below replace it.
+    if (auto* box = outline->getComponent<engine::Image>())
+        box->setEnabled(false);
+    while (outline->childCount() > 0)
+        outline->child(outline->childCount() - 1)->destroyNow();
+
+    auto part = [outline, centre](const char* name, Vec2 at, Vec2 size, engine::Color color) {
+        Node* n = outline->createChild(name);
+        n->setSize(size);
+        n->setLocalPosition(Vec3(at - centre, 0.f));
+        auto* image = n->addComponent<engine::Image>();
+        image->setColor(color);
+        image->setRaycastTarget(false);
+    };
+    const float k = _tileScale, w = _tileSize.width, h = _tileSize.height;
+    for (RowAndCol rc : cells)
+        part("Cell", cellCenter(rc), Vec2(w, h), kGuideFill);
+
+    struct Line {
+        float inset, thickness;
+        engine::Color color;
+    };
+    const Line lines[] = {{kGuideRimInset * k, kGuideRimWidth * k, kGuideRim},
+                          {kGuideLineInset * k, kGuideLineWidth * k, kGuideLine}};
+    // Each side of a cell that borders no cell of the piece gets both lines. A line's ends meet
+    // the next side's line: shortened at an outer corner, lengthened at an inner one.
+    const int sides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (RowAndCol rc : cells)
+        for (const auto& side : sides) {
+            const int dr = side[0], dc = side[1];
+            if (inPiece(rc.row + dr, rc.col + dc))
+                continue;
+            const bool across = dr != 0; // a top or bottom side runs along the row
+            const int ar = across ? 0 : 1, ac = across ? 1 : 0;
+            const Vec2 outward(static_cast<float>(dc), static_cast<float>(-dr));
+            const Vec2 along(static_cast<float>(ac), static_cast<float>(-ar));
+            const float half = across ? h / 2.f : w / 2.f, length = across ? w : h;
+            for (const Line& line : lines) {
+                auto end = [&](int dir) {
+                    const int nr = rc.row + dir * ar, nc = rc.col + dir * ac;
+                    if (!inPiece(nr, nc))
+                        return line.thickness / 2.f - line.inset;
+                    if (inPiece(nr + dr, nc + dc))
+                        return line.thickness / 2.f + line.inset;
+                    return 0.f;
+                };
+                const float before = end(-1), after = end(1);
+                const Vec2 at =
+                    cellCenter(rc) + outward * (half - line.inset) + along * ((after - before) / 2.f);
+                const float span = length + before + after;
+                part("Line", at, across ? Vec2(span, line.thickness) : Vec2(line.thickness, span),
+                     line.color);
+            }
+        }
 }
 
 bool GameCtrl::guideTarget(int step, Vec3& worldOut) const {
-    if (Node* outline = playBoard ? playBoard->find("Group" + std::to_string(step + 1)) : nullptr) {
-        outline->setActive(true);
-        worldOut = outline->position();
+    // Only the step's own outline shows.
+    Node* shown = nullptr;
+    for (int other = 0; other < 2; ++other)
+        if (Node* outline = playBoard ? playBoard->find("Group" + std::to_string(other + 1)) : nullptr) {
+            outline->setActive(other == step);
+            if (other == step)
+                shown = outline;
+        }
+    if (shown) {
+        worldOut = shown->position();
         return true;
     }
     // The outlines went with an earlier build of the level: point at the piece's cells instead.
@@ -855,6 +960,9 @@ void GameCtrl::showGuide() {
     if (gdm.isGuided()) {
         if (guideView)
             guideView->destroy();
+        for (const char* name : {"Group1", "Group2"})
+            if (Node* outline = playBoard ? playBoard->find(name) : nullptr)
+                outline->destroy();
         handTF = nullptr;
         engine::Log::debug("BridgeManager.showBannerAd(true);");
         BridgeManager::showBannerAd(true);
@@ -914,8 +1022,8 @@ void GameCtrl::gameWin(Node* group) {
     if (fireworkObj)
         fireworkObj->setActive(true);
     if (Common::isGeniusLevel) {
-        if (GameManager* gm = GameManager::instance())
-            gm->showGameWinView();
+        if (screenCalls().showGameWinView)
+            screenCalls().showGameWinView();
         return;
     }
     startCoroutine(gameWinSaoGuang(group, 0.f));
@@ -931,8 +1039,8 @@ engine::Routine GameCtrl::gameWinSaoGuang(Node* group, float m) {
             if (auto* image = g->child(0)->getComponent<engine::Image>(); image && image->material())
                 image->material()->setFloat(kLightPosition, m);
         if (m >= 1.f) {
-            if (GameManager* gm = GameManager::instance())
-                gm->showGameWinView();
+            if (screenCalls().showGameWinView)
+                screenCalls().showGameWinView();
             co_return;
         }
         co_await engine::endOfFrame();

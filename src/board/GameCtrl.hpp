@@ -23,6 +23,16 @@ class GameCtrl : public engine::ComponentOf<GameCtrl> {
 public:
     static constexpr const char* kClassName = "GameCtrl";
 
+    // What the board tells the screen manager, which sets these while it lives (the board sits
+    // below the screens and does not know them): the hint button's state may have changed, coins
+    // were spent on a hint (a negative amount), the level's win effect has ended.
+    struct ScreenCalls {
+        std::function<void()> updateHintBtnState;
+        std::function<void(int)> addCoin;
+        std::function<void()> showGameWinView;
+    };
+    static ScreenCalls& screenCalls();
+
     // --- set in the scene ---
     engine::Node* playBoard = nullptr;                   // board tiles, placed pieces, shadow, outlines
     engine::Node* bottomBoardContentTransform = nullptr; // the tray's scroll content
@@ -51,6 +61,7 @@ public:
     int checkShadowFrames = 0;
     bool isCheckTouch = false;
     bool _touchOverOverlay = false; // the current touch began on something above the game view
+    float _touchHeldSeconds = 0.f;  // how long the current touch has been down
     engine::Node* _tileGroupShadow = nullptr;
 
     // --- building (and rebuilding) a level ---
@@ -99,13 +110,17 @@ private:
     // solution position.
     static bool isGuideMode();
     bool pressIsOverOverlay() const;
+    // The tray slot whose piece a lift at the press position would take, or -1.
+    int traySlotAtPress() const;
     // The position of a node in the board's local space.
     engine::Vec3 boardPosition(const engine::Node* n) const;
     // The board-space centre of a cell.
     engine::Vec2 cellCenter(RowAndCol rc) const;
     // Whether the level's pieces fit its map and (in a genius level) its picture sheet.
-    bool checkLevel(const std::vector<TileDataItem>& tiles, size_t sheetSize) const;
-    void rejectLevel();
+    static bool checkLevel(const std::vector<std::vector<int>>& map, const std::vector<TileDataItem>& tiles,
+                           bool genius, size_t sheetSize);
+    // Leaves the board empty and paused; a level the player started says so in a toast.
+    void rejectLevel(bool tellPlayer);
     // The end of a placement: marks, skin, material, the slot hidden, then the win test.
     void settle(engine::Node* group, bool isHint);
     void gameWin(engine::Node* group);

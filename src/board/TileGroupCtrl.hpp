@@ -3,10 +3,10 @@
 #pragma once
 
 #include "board/RowAndCol.hpp"
-#include "board/TileDataItem.hpp"
 #include "board/TileType.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Component.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <vector>
 

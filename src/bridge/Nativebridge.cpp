@@ -35,16 +35,19 @@ std::string deviceText(const char* method, const std::string& text) {
     return text.substr(0, kMaxDeviceText);
 }
 
-// Inbound entries go through here: a host answer that reaches a bridge not yet bound to a host
-// cannot be an answer to anything the bridge asked, so it is logged and dropped.
-template <class F> engine::MethodTable::Entry inbound(std::string name, F body) {
-    return {name, [name, body](engine::Component& c, const std::string& argument) {
+// Inbound entries go through here. An answer (to an advertisement or a video) that reaches a
+// bridge not yet bound to a host cannot answer anything the bridge asked, so it is logged and
+// dropped; anything else the host says on its own (the device strings) is kept until Init.
+template <class F> engine::MethodTable::Entry inbound(std::string name, bool answer, F body) {
+    return {name, [name, answer, body](engine::Component& c, const std::string& argument) {
                 auto& bridge = static_cast<Nativebridge&>(c);
-                if (!bridge.isBound()) {
+                if (bridge.isBound()) {
+                    body(bridge, argument);
+                } else if (answer) {
                     engine::Log::warning("Nativebridge: host message " + name + " before Init, dropped");
-                    return;
+                } else {
+                    bridge.keepUntilBound(name, argument);
                 }
-                body(bridge, argument);
             }};
 }
 
@@ -67,6 +70,18 @@ Nativebridge* Nativebridge::Instance() {
 void Nativebridge::Init() {
     ajc = &engine::currentHost;
     currentActivity = &ajc();
+    for (const auto& [method, text] : std::exchange(_keptMessages, {}))
+        if (const engine::MethodTable::Entry* entry = methods().find(method))
+            entry->invoke(*this, text);
+}
+
+void Nativebridge::keepUntilBound(const std::string& method, const std::string& text) {
+    // A host that talks endlessly before start-up binds the bridge keeps only its first words.
+    if (_keptMessages.size() >= kMaxKeptMessages) {
+        engine::Log::warning("Nativebridge: host message " + method + " before Init, too many kept, dropped");
+        return;
+    }
+    _keptMessages.emplace_back(method, text);
 }
 
 const engine::MethodTable& Nativebridge::methods() const {
@@ -74,15 +89,16 @@ const engine::MethodTable& Nativebridge::methods() const {
     static const engine::MethodTable table{
         &Component::methods(),
         {
-            inbound("InterstitialAd_Closed", [](Self& b, const std::string&) { b.InterstitialAd_Closed(); }),
-            inbound("Callback_RewardAd", [](Self& b, const std::string&) { b.Callback_RewardAd(); }),
-            inbound("Callback_File", [](Self& b, const std::string&) { b.Callback_File(); }),
-            inbound("Callback_Error", [](Self& b, const std::string&) { b.Callback_Error(); }),
-            inbound("initIDFA", [](Self& b, const std::string& text) { b.initIDFA(text); }),
-            inbound("initUA", [](Self& b, const std::string& text) { b.initUA(text); }),
-            inbound("initDevice", [](Self& b, const std::string& text) { b.initDevice(text); }),
-            inbound("ShowFullAd", [](Self& b, const std::string&) { b.ShowFullAd(); }),
-            inbound("postKSApi", [](Self& b, const std::string&) { b.postKSApi(); }),
+            inbound("InterstitialAd_Closed", true,
+                    [](Self& b, const std::string&) { b.InterstitialAd_Closed(); }),
+            inbound("Callback_RewardAd", true, [](Self& b, const std::string&) { b.Callback_RewardAd(); }),
+            inbound("Callback_File", true, [](Self& b, const std::string&) { b.Callback_File(); }),
+            inbound("Callback_Error", true, [](Self& b, const std::string&) { b.Callback_Error(); }),
+            inbound("initIDFA", false, [](Self& b, const std::string& text) { b.initIDFA(text); }),
+            inbound("initUA", false, [](Self& b, const std::string& text) { b.initUA(text); }),
+            inbound("initDevice", false, [](Self& b, const std::string& text) { b.initDevice(text); }),
+            inbound("ShowFullAd", false, [](Self& b, const std::string&) { b.ShowFullAd(); }),
+            inbound("postKSApi", false, [](Self& b, const std::string&) { b.postKSApi(); }),
         }};
     return table;
 }

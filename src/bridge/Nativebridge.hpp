@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Nativebridge : public engine::ComponentOf<Nativebridge> {
@@ -72,6 +73,9 @@ public:
     // upload POST. Nothing in the game starts it; the app decides when.
     void startEventUpload(const std::string& lookupUrl);
 
+    // A message the host sent before Init that is not an answer: delivered by Init.
+    void keepUntilBound(const std::string& method, const std::string& text);
+
     const std::string& idfa() const { return _idfa; }
     const std::string& ua() const { return _ua; }
     const std::string& device() const { return _device; }
@@ -104,4 +108,6 @@ private:
     std::string _idfa;
     std::string _ua;
     std::string _device;
+    static constexpr size_t kMaxKeptMessages = 32;
+    std::vector<std::pair<std::string, std::string>> _keptMessages; // method, text
 };

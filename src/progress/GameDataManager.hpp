@@ -3,8 +3,8 @@
 // each access; only the current level of each mode is cached.
 #pragma once
 
-#include "board/TileDataItem.hpp"
 #include "progress/LevelParser.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -2,7 +2,7 @@
 // so that malformed data gives no level instead of a partial one.
 #pragma once
 
-#include "board/TileDataItem.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -41,12 +41,28 @@ GameManager* GameManager::instance() {
 
 void GameManager::awake() {
     registered() = engine::Weak<GameManager>(this);
+    GameCtrl::screenCalls() = {
+        [] {
+            if (GameManager* gm = instance())
+                gm->updateHintBtnState();
+        },
+        [](int add) {
+            if (GameManager* gm = instance())
+                gm->addCoin(add);
+        },
+        [] {
+            if (GameManager* gm = instance())
+                gm->showGameWinView();
+        },
+    };
     updateHintBtnState();
 }
 
 void GameManager::onDestroy() {
-    if (registered().get() == this)
+    if (registered().get() == this) {
         registered() = engine::Weak<GameManager>();
+        GameCtrl::screenCalls() = {};
+    }
 }
 
 void GameManager::fields(engine::FieldVisitor& v) {
@@ -230,7 +246,10 @@ void GameManager::showPreviewGameView() {
 
 void GameManager::showSettingView() {
     const bool menu = mainMenuView && mainMenuView->activeSelf();
-    if (!menu && Common::gState != GameState::ePlaying)
+    // A level that could not be built is paused for good: the dialog is its way back.
+    GameCtrl* board = gameCtrl();
+    const bool stuck = board && board->levelRejected() && gameView && gameView->activeSelf();
+    if (!menu && !stuck && Common::gState != GameState::ePlaying)
         return;
     BridgeManager::showBannerAd(true);
     BridgeManager::stopRecord();

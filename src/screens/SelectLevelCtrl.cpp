@@ -11,6 +11,7 @@
 #include "screens/GameManager.hpp"
 #include "screens/LevelItemCtrl.hpp"
 
+#include <algorithm>
 #include <string>
 
 using engine::Node;
@@ -44,7 +45,6 @@ void SelectLevelCtrl::checkGameStage() {
     const char* tabName = easy ? "BtnEasy" : "BtnHard";
     Node* shown = easy ? easyContent : hardContent;
     Node* other = easy ? hardContent : easyContent;
-    const GameStage listed = easy ? GameStage::eEasy : GameStage::eHard;
     if (other)
         other->setActive(false);
     Node* tabs = selectedBg && selectedBg->parent() ? selectedBg->parent()->parent() : nullptr;
@@ -57,19 +57,17 @@ void SelectLevelCtrl::checkGameStage() {
     if (auto* scroll = scrollNode ? scrollNode->getComponent<engine::ScrollRect>() : nullptr)
         scroll->setContent(shown);
     shown->setActive(true);
-    if (shown->childCount() > 0) {
-        for (size_t i = 0; i < shown->childCount(); ++i)
-            if (auto* item = shown->child(i)->getComponent<LevelItemCtrl>())
-                item->init(static_cast<int>(i));
-    } else if (itemPrefab) {
-        // Any mode but the normal one lists the expert levels.
-        const int count = Common::levelCount(listed);
-        for (int i = 0; i < count; ++i) {
-            Node* copy = Node::instantiate(*itemPrefab, shown);
-            copy->setName("Item" + std::to_string(i + 1));
-            if (auto* item = copy->getComponent<LevelItemCtrl>())
-                item->init(i);
-        }
+    // One item per level of the mode. The expert container also serves the picture-piece mode,
+    // whose count differs: items it lacks are made, and those past the count are hidden.
+    const size_t count = static_cast<size_t>(std::max(Common::levelCount(), 0));
+    if (itemPrefab)
+        for (size_t i = shown->childCount(); i < count; ++i)
+            Node::instantiate(*itemPrefab, shown)->setName("Item" + std::to_string(i + 1));
+    for (size_t i = 0; i < shown->childCount(); ++i) {
+        Node* child = shown->child(i);
+        child->setActive(i < count);
+        if (auto* item = i < count ? child->getComponent<LevelItemCtrl>() : nullptr)
+            item->init(static_cast<int>(i));
     }
     if (tab && selectedBg) {
         selectedBg->setParent(tab, false);

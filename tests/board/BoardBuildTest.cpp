@@ -320,6 +320,41 @@ TEST_F(BoardBuildTest, PieceOffTheBoardAtItsSolutionIsMalformed) {
     EXPECT_TRUE(log.contains("outside the board"));
 }
 
+// A level that fails its checks is neither marked opened nor reported as started, and the player
+// is told it cannot be played.
+struct RejectedCase {
+    const char* what;
+    int levelIndex;
+    int sheetImages; // a picture sheet of this many images, or none
+    TestLevel level;
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RejectedLevel : public BoardFixture, public ::testing::WithParamInterface<RejectedCase> {};
+
+TEST_P(RejectedLevel, IsNeitherOpenedNorReported) {
+    const RejectedCase& c = GetParam();
+    useLevels(withLevelAt(c.levelIndex, c.level));
+    if (c.sheetImages > 0)
+        writePicture(c.levelIndex + 1, static_cast<int>(c.level.rows.size()), 3, c.sheetImages);
+    startGame();
+    playLevel(GameStage::eEasy, c.levelIndex);
+    ASSERT_TRUE(board->levelRejected()) << c.what;
+    EXPECT_TRUE(events().empty()) << c.what;
+    const std::vector<bool> opened = GameDataManager::instance().isEasyOpen2();
+    ASSERT_GT(opened.size(), static_cast<size_t>(c.levelIndex));
+    EXPECT_FALSE(opened[static_cast<size_t>(c.levelIndex)]) << c.what;
+    EXPECT_EQ(host->callsOf("showTips").size(), 1u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, RejectedLevel,
+                         ::testing::Values(RejectedCase{"a piece off the board", kPlain, 0,
+                                                        TestLevel{{"111"}, {{0, 1, "111"}}}},
+                                           RejectedCase{"a short picture sheet", 1, 12, rowsLevel(2)}));
+
 TEST_F(BoardBuildTest, RebuildDestroysThePreviousLevel) {
     useLevels(withLevelAt(kPlain, fivePieces()));
     startGame();

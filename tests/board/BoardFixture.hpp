@@ -5,7 +5,6 @@
 
 #include "board/GameCtrl.hpp"
 #include "board/TileCtrl.hpp"
-#include "board/TileDataItem.hpp"
 #include "board/TileGroupCtrl.hpp"
 #include "bridge/BridgeManager.hpp"
 #include "engine/backend/headless/TestDriver.hpp"
@@ -24,8 +23,9 @@
 #include "engine/ui/Text.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "progress/TileDataItem.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/RegisterScreensComponents.hpp"
+#include "screens/GameStart.hpp"
 #include "support/RecordedEvents.hpp"
 
 #include <gtest/gtest.h>
@@ -188,9 +188,9 @@ protected:
     void startGame(int width = 750, int height = 1334) {
         GameDataManager::instance().loadGameLevelData();
         driver = std::make_unique<engine::TestDriver>(width, height);
-        driver->engine().service<engine::HostService>();
-        registerScreensComponents();
-        ASSERT_TRUE(engine::SceneManager::get().loadScene("GameScene"));
+        GameStart start;
+        start.scene = "GameScene";
+        ASSERT_TRUE(::startGame(driver->engine(), std::move(start)));
         driver->step();
         BridgeManager::initAds();
         gm = GameManager::instance();
@@ -308,14 +308,15 @@ protected:
         return false;
     }
 
-    // Presses on the slot's piece and holds: the piece is lifted in the next frame.
+    // Presses on the slot's piece and holds still until the piece is lifted (a press on the tray
+    // waits a moment, in case it is a swipe).
     bool lift(size_t k) {
         if (!bringIntoView(k))
             return false;
         liftPoint_ = screenOf(slot(k));
         driver->press(liftPoint_);
         driver->step();
-        driver->step();
+        driver->stepUntil([&] { return board->_touchedTileGroup != nullptr; }, 30);
         return board->_touchedTileGroup != nullptr && board->_touchedTileGroup == pieceNode(k);
     }
 

@@ -367,6 +367,41 @@ TEST_F(DragTest, PlacedTilesShareTheSweepMaterial) {
     EXPECT_EQ(audio->requestsOf(engine::NullAudioOutput::Request::Kind::Play).back().clip, "sounds/put");
 }
 
+// A finger that starts a swipe on a piece moves a unit or two in its first frames, not five at
+// once: the tray scrolls wherever the swipe starts, and nothing is lifted.
+class TraySwipe : public DragTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(TraySwipe, StartedOnAPieceScrollsTheTrayAndLiftsNothing) {
+    auto [width, height] = GetParam();
+    TestLevel level;
+    for (int r = 0; r < 15; ++r) {
+        level.rows.push_back("111");
+        level.pieces.push_back({r, 0, "111"});
+    }
+    play(level, width, height);
+    const float unit = engine::Screen::scaleFactor();
+    Node* content = board->bottomBoardContentTransform;
+    const float before = content->localPosition().x;
+    ASSERT_TRUE(bringIntoView(1));
+    const Vec2 press = screenOf(slot(1));
+    driver->press(press);
+    driver->step();
+    for (int i = 1; i <= 30; ++i) {
+        driver->move(press +
+                     Vec2(-1.5f * unit * static_cast<float>(i), 0.3f * unit * static_cast<float>(i % 3)));
+        driver->step();
+        ASSERT_EQ(board->_touchedTileGroup, nullptr) << "lifted after " << i << " frames";
+    }
+    EXPECT_LT(content->localPosition().x, before - 30.f);
+    driver->release(engine::Input::pointerPosition());
+    driver->step();
+    EXPECT_TRUE(inTray(1));
+    EXPECT_TRUE(board->trayScroll()->horizontal());
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, TraySwipe,
+                         ::testing::Values(std::pair{750, 1334}, std::pair{1080, 2340}));
+
 TEST_F(DragTest, ATouchThatStartsOnADialogAboveTheBoardLiftsNothing) {
     play(snapLevel());
     // A full-screen dialog backdrop drawn above the game, as the settings dialog's mask is.

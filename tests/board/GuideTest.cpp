@@ -100,10 +100,69 @@ TEST_F(GuideTest, LiftingThePieceHidesTheHandAndTheGuideEndsAfterTwoPieces) {
     EXPECT_EQ(guideView(), nullptr);
     EXPECT_EQ(board->handTF, nullptr);
     EXPECT_EQ(bannerCalls(true), 1u);
-    // The outlines stay on the board; the last piece may go anywhere it fits now.
-    EXPECT_NE(board->playBoard->find("Group1"), nullptr);
+    // The last piece may go anywhere it fits now.
     ASSERT_TRUE(solve(2));
     EXPECT_EQ(Common::gState, GameState::ePause);
+}
+
+TEST_F(GuideTest, OutlineCoversExactlyTheGuidePiecesCellsAndGoesWithTheGuide) {
+    // The first piece is an L whose bounding box holds a cell of the second piece.
+    TestLevel level;
+    level.rows = {"111", "111"};
+    level.pieces = {{0, 0, "111,110"}, {1, 2, "100"}};
+    useLevels({level});
+    startGame();
+    playLevel(GameStage::eEasy, 0);
+    ASSERT_TRUE(driver->stepUntil([&] { return guideView()->activeSelf(); }, 10));
+    Node* g1 = board->playBoard->find("Group1");
+    Node* g2 = board->playBoard->find("Group2");
+    ASSERT_NE(g1, nullptr);
+    ASSERT_NE(g2, nullptr);
+    EXPECT_TRUE(g1->activeInHierarchy());
+    EXPECT_FALSE(g2->activeInHierarchy()) << "only the current step is outlined";
+
+    // What the outline draws, on screen.
+    auto drawn = [&](Node* outline) {
+        std::vector<engine::Rect> out;
+        for (auto* image : outline->getComponentsInChildren<engine::Image>())
+            if (image->enabled())
+                out.push_back(driver->screenRect(image->node()));
+        return out;
+    };
+    auto cellRect = [&](int r, int c) {
+        Node* tile = nullptr;
+        for (TileCtrl* t : boardTiles())
+            if (t->row == r && t->col == c)
+                tile = t->node();
+        return driver->screenRect(tile);
+    };
+    auto overlaps = [](const engine::Rect& a, const engine::Rect& b) {
+        const float m = 0.5f; // a shared edge is no overlap
+        return a.x + m < b.x + b.width && b.x + m < a.x + a.width && a.y + m < b.y + b.height &&
+               b.y + m < a.y + a.height;
+    };
+    const std::vector<engine::Rect> parts = drawn(g1);
+    ASSERT_FALSE(parts.empty());
+    for (auto [r, c] : {std::pair{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}) {
+        const Vec2 centre = cellRect(r, c).center();
+        bool covered = false;
+        for (auto& p : parts)
+            covered = covered || p.contains(centre);
+        EXPECT_TRUE(covered) << "cell " << r << "," << c << " of the piece is not outlined";
+    }
+    for (auto& p : parts)
+        EXPECT_FALSE(overlaps(p, cellRect(1, 2))) << "the outline reaches into the next piece's cell";
+
+    ASSERT_TRUE(solve(0));
+    ASSERT_TRUE(driver->stepUntil([&] { return board->handTF && board->handTF->activeSelf(); }, 10));
+    EXPECT_FALSE(g1->activeInHierarchy());
+    EXPECT_TRUE(g2->activeInHierarchy());
+    ASSERT_TRUE(solve(1));
+    driver->stepSeconds(0.2f);
+    ASSERT_TRUE(GameDataManager::instance().isGuided());
+    driver->step();
+    EXPECT_EQ(board->playBoard->find("Group1"), nullptr);
+    EXPECT_EQ(board->playBoard->find("Group2"), nullptr);
 }
 
 TEST_F(GuideTest, PlayerWhoOpenedASecondLevelNeverSeesIt) {

@@ -63,7 +63,7 @@ TEST_F(HintTest, HintForExactlyTheHintPriceIsPaidWithCoins) {
     // The hint piece is not the player's: it is not in the placement list and cannot be lifted.
     EXPECT_TRUE(board->_tileGroupAleadyPutArray.empty());
     driver->press(screenOf(g->node()));
-    driver->step(2);
+    driver->stepSeconds(0.2f);
     EXPECT_EQ(board->_touchedTileGroup, nullptr);
     driver->release(screenOf(g->node()));
     driver->step();
@@ -85,7 +85,7 @@ TEST_F(HintTest, HintPieceFliesForSevenTenthsOfASecondWhileTheBoardIgnoresThePoi
     EXPECT_EQ(GameDataManager::instance().coins(), 200);
     EXPECT_EQ(GameDataManager::instance().PromptNum(), 1);
     driver->press(screenOf(slot(other)));
-    driver->step(2);
+    driver->stepSeconds(0.2f); // longer than a press on the tray waits before it lifts
     EXPECT_EQ(board->_touchedTileGroup, nullptr);
     driver->release(screenOf(slot(other)));
     driver->step();

@@ -82,7 +82,7 @@ TEST_F(WinTest, WhileTheLightSweepsTheBoardAndItsButtonsDoNothing) {
     tap(retryButton());
     Node* piece = pieceNode(1);
     driver->press(screenOf(piece));
-    driver->step(2);
+    driver->stepSeconds(0.2f);
     EXPECT_EQ(board->_touchedTileGroup, nullptr);
     driver->release(screenOf(piece));
     driver->step();

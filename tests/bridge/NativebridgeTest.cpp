@@ -235,17 +235,32 @@ TEST_F(NativebridgeTest, UnknownMethodIsLoggedAndDropped) {
     EXPECT_TRUE(static_cast<bool>(bridge->rewardCallback));
 }
 
-TEST_F(BridgeFixture, MessageBeforeTheBridgeIsBoundIsLoggedAndDropped) {
+TEST_F(BridgeFixture, BeforeTheBridgeIsBoundAnswersAreDroppedAndDeviceStringsKept) {
     Nativebridge* bridge = Nativebridge::Instance();
     int paid = 0;
     bridge->rewardCallback = [&] { ++paid; };
     engine::Log::Capture log;
-    hostSays("Callback_RewardAd");
+    hostSays("Callback_RewardAd"); // nothing was asked yet: not an answer to anything
+    hostSays("initIDFA", "idfa-1");
+    hostSays("initUA", "Agent/1.0");
     hostSays("initDevice", "Pixel 7");
     driver->step();
     EXPECT_EQ(paid, 0);
-    EXPECT_EQ(bridge->device(), "");
-    EXPECT_EQ(log.count("before Init, dropped"), 2u);
+    EXPECT_EQ(log.count("before Init, dropped"), 1u);
+    EXPECT_EQ(bridge->device(), "") << "held until the bridge is bound";
+
+    bridge->Init();
+    EXPECT_EQ(bridge->idfa(), "idfa-1");
+    EXPECT_EQ(bridge->ua(), "Agent/1.0");
+    EXPECT_EQ(bridge->device(), "Pixel 7");
+    EXPECT_TRUE(log.contains("------initIDFA--------_>>idfa-1"));
+    driver->step();
+    EXPECT_EQ(paid, 0);
+    // Kept once: binding again does not replay them.
+    hostSays("initDevice", "Pixel 8");
+    driver->step();
+    bridge->Init();
+    EXPECT_EQ(bridge->device(), "Pixel 8");
 }
 
 TEST_F(BridgeFixture, MessageBeforeTheBridgeExistsIsLost) {

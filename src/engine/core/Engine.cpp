@@ -34,6 +34,8 @@ Engine::~Engine() {
     scheduler_.clear();
     hooks_.clear();
     services_.clear();
+    for (auto it = releases_.rbegin(); it != releases_.rend(); ++it)
+        (*it)();
     gCurrent = nullptr;
 }
 

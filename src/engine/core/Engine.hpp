@@ -95,6 +95,11 @@ public:
     }
     template <class T> void setService(std::unique_ptr<T> s) { services_[typeid(T)] = std::move(s); }
 
+    // Hands the engine a process-wide part it runs over (the host, the audio output, the
+    // preference store) by the call that lets it go. The engine lets its parts go after its world
+    // and its services, the last one handed over first, and before the backend.
+    void adopt(std::function<void()> release) { releases_.push_back(std::move(release)); }
+
 private:
     void runHooks(Phase phase);
 
@@ -103,6 +108,7 @@ private:
     Scheduler scheduler_;
     Input input_;
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+    std::vector<std::function<void()>> releases_;
     struct Hook {
         int id;
         Phase phase;

@@ -521,17 +521,20 @@ void Prefs::setTroubleHandler(std::function<void()> handler) {
 
 // --- the process-wide store ---
 
+std::string Prefs::defaultPath() {
+    // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
+    // rather than a file in whatever the working folder happens to be.
+    std::string folder = defaultDataFolder();
+    return folder.empty() ? std::string() : (fs::path(folder) / "prefs.sqlite").string();
+}
+
 Prefs& Prefs::instance() {
     Prefs* made = nullptr;
     Prefs* store = nullptr;
     {
         std::lock_guard lock(gInstanceMutex);
         if (!gInstance) {
-            // Without a data folder the store is a temporary one (SQLite's own, for an empty
-            // name) rather than a file in whatever the working folder happens to be.
-            std::string folder = defaultDataFolder();
-            gInstance = std::make_unique<Prefs>(
-                folder.empty() ? std::string() : (fs::path(folder) / "prefs.sqlite").string());
+            gInstance = std::make_unique<Prefs>(defaultPath());
             made = gInstance.get();
         }
         store = gInstance.get();

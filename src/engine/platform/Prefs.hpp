@@ -55,6 +55,8 @@ public:
     // The process-wide store. open() replaces it; tests open one in a temporary folder. The
     // first instance() without an open() opens "prefs.sqlite" in defaultDataFolder().
     static Prefs& instance();
+    // "prefs.sqlite" in defaultDataFolder(); empty (a temporary store) without a data folder.
+    static std::string defaultPath();
     static void open(std::string path);
     static void close();
     static bool isOpen();

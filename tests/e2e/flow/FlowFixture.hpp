@@ -31,7 +31,7 @@
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/RegisterScreensComponents.hpp"
+#include "screens/GameStart.hpp"
 #include "support/RecordedEvents.hpp"
 
 #include <gtest/gtest.h>
@@ -192,25 +192,26 @@ protected:
 
     // --- the game ---
 
-    void makeDriver(int width, int height) {
+    // The game started on a fresh headless engine at `scene`; the host, the sound and the store
+    // stay the fixture's.
+    void start(const char* scene, int width, int height) {
         driver = std::make_unique<engine::TestDriver>(width, height);
-        driver->engine().service<engine::HostService>();
-        registerScreensComponents();
+        GameStart start;
+        start.scene = scene;
+        ASSERT_TRUE(startGame(driver->engine(), std::move(start)));
     }
 
     // The program's start: the loading scene, as the first scene of a fresh engine.
     void startAtLoading(int width = 750, int height = 1334) {
-        makeDriver(width, height);
-        ASSERT_TRUE(engine::SceneManager::get().loadScene("LoadingScene"));
+        start("LoadingScene", width, height);
         driver->step(); // the scene comes in at the start of the frame
     }
 
     // Straight into the main scene, with what the loading scene would have done.
     void startAtMenu(int width = 750, int height = 1334) {
-        makeDriver(width, height);
+        start("MainScene", width, height);
         GameDataManager::instance().loadGameLevelData();
         BridgeManager::initAds();
-        ASSERT_TRUE(engine::SceneManager::get().loadScene("MainScene"));
         driver->step(2);
         bindScene();
     }
@@ -280,7 +281,8 @@ protected:
             auto* piece = group->getComponent<TileGroupCtrl>();
             const Vec2 lift = driver->screenPosition(slot);
             driver->press(lift);
-            driver->step(2);
+            driver->step();
+            driver->stepUntil([&] { return board->_touchedTileGroup != nullptr; }, 30);
             ASSERT_EQ(board->_touchedTileGroup, group) << "slot " << k << " was not lifted";
             movePointer(lift + Vec2(0.f, 30.f), 1);
             // The first tile's offset from the finger, read on screen, puts it on its cell.

@@ -144,6 +144,27 @@ TEST_F(LevelListTest, TheExpertTabMakesItsItemsOnceAndTheNormalTabReusesItsOwn) 
     EXPECT_EQ(scroll->content(), easy);
 }
 
+TEST_F(LevelListTest, ThePicturePieceModeListsItsOneLevelAndTheExpertTabStillItsTwentyOne) {
+    startAtMenu();
+    Common::gameStage = GameStage::eQiQiaoBan;
+    openList();
+    Node* hard = find("Canvas/SelectLevel/Scroll/Viewport/HardContent");
+    auto shownItems = [&] {
+        size_t n = 0;
+        for (auto& child : hard->children())
+            n += child->activeSelf() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shownItems(), 1u);
+    ASSERT_NE(item("HardContent", 1), nullptr);
+    EXPECT_TRUE(shown("Canvas/SelectLevel/Scroll/Viewport/HardContent/Item1"));
+
+    tap("Canvas/SelectLevel/Tabs/BtnHard");
+    EXPECT_EQ(shownItems(), 21u);
+    EXPECT_EQ(hard->childCount(), 21u);
+    EXPECT_TRUE(shown("Canvas/SelectLevel/Scroll/Viewport/HardContent/Item21"));
+}
+
 TEST_F(LevelListTest, AnExpertSkipReportsItsLevelAndOpensItInTheExpertList) {
     startAtMenu();
     tap("Canvas/MainMenu/BtnExpert");

@@ -40,6 +40,26 @@ TEST_F(SettingsTest, TheSecondLevelLeftThroughSettingsBringsAnInterstitialOnTheW
     EXPECT_EQ(leaves, 2u);
 }
 
+TEST_F(SettingsTest, ALevelThatCannotBeBuiltSaysSoAndSettingsStillLeadBackToTheMenu) {
+    // The first normal level's second piece lies off its board at its solution.
+    nlohmann::json tiles = nlohmann::json::array();
+    tiles.push_back({{{"r", 0}, {"c", 0}, {"str", "111"}}, {{"r", 1}, {"c", 2}, {"str", "111"}}});
+    for (int i = 1; i < 90; ++i)
+        tiles.push_back({{{"r", 0}, {"c", 0}, {"str", "111"}}});
+    writeAsset("LevelData/tiles.json", tiles.dump());
+    startAtMenu();
+    tap("Canvas/MainMenu/BtnPlay");
+    ASSERT_TRUE(board->levelRejected());
+    EXPECT_EQ(toasts().size(), 1u);
+    EXPECT_FALSE(hasEvent({"normal", "Easy_startgame_lvl_1", "0"}));
+
+    leaveThroughSettings();
+    EXPECT_TRUE(shown("Canvas/MainMenu"));
+    EXPECT_FALSE(shown("Canvas/SettingView"));
+    EXPECT_FALSE(shown("Canvas/Mask"));
+    EXPECT_FALSE(hasEvent({"normal", "Easy_back_home_lvl_1", "0"})) << "nothing was being played";
+}
+
 TEST_F(SettingsTest, OpenedFromTheMenuItsMainMenuButtonOnlyClosesIt) {
     startAtMenu();
     const size_t banners = callsOf("showBannerAd");

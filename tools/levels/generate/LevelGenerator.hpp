@@ -3,9 +3,9 @@
 // the rest cut into pieces, and the whole proved by the solver.
 #pragma once
 
-#include "board/TileDataItem.hpp"
 #include "generate/PiecePartition.hpp"
 #include "progress/LevelParser.hpp"
+#include "progress/TileDataItem.hpp"
 #include "solver/LevelSolver.hpp"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "board/RowAndCol.hpp"
-#include "board/TileDataItem.hpp"
 #include "generate/Rng.hpp"
 #include "progress/LevelParser.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <optional>
 #include <vector>

@@ -2,6 +2,7 @@
 // library (the std distributions are not), so the shipped levels can be made again bit for bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

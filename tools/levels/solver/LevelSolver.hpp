@@ -3,8 +3,8 @@
 #pragma once
 
 #include "board/RowAndCol.hpp"
-#include "board/TileDataItem.hpp"
 #include "progress/LevelParser.hpp"
+#include "progress/TileDataItem.hpp"
 
 #include <cstdint>
 #include <string>

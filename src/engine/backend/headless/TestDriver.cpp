@@ -3,23 +3,12 @@
 
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
-#include "engine/platform/HostService.hpp"
-#include "engine/tween/TweenManager.hpp"
-#include "engine/ui/EventSystem.hpp"
-#include "engine/ui/UiLayout.hpp"
+#include "engine/runtime/StandardServices.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
-
-void installStandardServices(Engine& engine) {
-    // Host messages first, pointer events next; layout runs in the tween phase after the tweens.
-    engine.service<HostService>();
-    engine.service<EventSystem>();
-    engine.service<TweenManager>();
-    engine.service<UiLayout>();
-}
 
 TestDriver::TestDriver(int widthPixels, int heightPixels, float frameTime) : frameTime_(frameTime) {
     auto backend = std::make_unique<HeadlessBackend>();

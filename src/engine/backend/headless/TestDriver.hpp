@@ -12,9 +12,8 @@ namespace engine {
 
 class Node;
 
-// Creates the services every frame needs (pointer events, host messages) on a fresh engine.
-void installStandardServices(Engine& engine);
-
+// The engine it makes has the standard services (engine/runtime/StandardServices.hpp); the
+// process-wide parts stay as the test set them.
 class TestDriver {
 public:
     explicit TestDriver(int widthPixels = 750, int heightPixels = 1334, float frameTime = 1.f / 60.f);

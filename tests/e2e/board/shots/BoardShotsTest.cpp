@@ -1,7 +1,7 @@
-// The board's screenshots: board_shots run under Xvfb on two phone shapes writes its three
+// The board's screenshots: board_shots run under Xvfb on two phone shapes writes its four
 // pictures, each a real drawing (many colours, not a blank or one-colour frame).
-#include "Processes.hpp"
 #include "engine/resources/ImageDecoder.hpp"
+#include "support/Processes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ size_t colours(const std::string& path, int& width, int& height) {
 
 class BoardShots : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(BoardShots, WritesTheDragThePictureLevelAndTheWin) {
+TEST_P(BoardShots, WritesTheGuideTheDragThePictureLevelAndTheWin) {
     auto [w, h] = GetParam();
     sdltest::Xvfb x(w + 100, h + 100);
     ASSERT_TRUE(x.started()) << x.error();
@@ -50,7 +50,7 @@ TEST_P(BoardShots, WritesTheDragThePictureLevelAndTheWin) {
                                120);
     ASSERT_TRUE(result.finished) << result.output;
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    for (const char* shot : {"board-drag-", "board-picture-", "board-win-"}) {
+    for (const char* shot : {"board-guide-", "board-drag-", "board-picture-", "board-win-"}) {
         std::string path = (fs::path(out) / (std::string(shot) + size + ".png")).string();
         ASSERT_TRUE(fs::exists(path)) << path << "\n" << result.output;
         int pw = 0, ph = 0;

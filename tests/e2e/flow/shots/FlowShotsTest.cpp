@@ -1,8 +1,8 @@
 // The flow's screenshots under a virtual X server: the program itself starts on the loading
 // scene and reaches the menu, and flow_shots plays on to the level list, a level, the settings
 // dialog and the win dial; every picture is a real drawing at the window's size.
-#include "Processes.hpp"
 #include "engine/resources/ImageDecoder.hpp"
+#include "support/Processes.hpp"
 
 #include <gtest/gtest.h>
 

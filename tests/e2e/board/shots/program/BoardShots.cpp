@@ -1,11 +1,10 @@
 // board_shots: draws the game scene with the real SDL2 renderer and writes screenshots of the
-// board: a level in the middle of a drag (a piece lifted, its shadow on the board), a picture
-// level half done, and a won level during its light sweep.
+// board: a new player's first level with its guide, a level in the middle of a drag (a piece lifted, its
+// shadow on the board), a picture level half done, and a won level during its light sweep.
 //   board_shots --out FOLDER [--size WxH]
 #include "board/GameCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
 #include "bridge/BridgeManager.hpp"
-#include "engine/backend/headless/TestDriver.hpp"
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/backend/sdl/SdlBackend.hpp"
 #include "engine/core/Engine.hpp"
@@ -13,14 +12,10 @@
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/platform/Host.hpp"
-#include "engine/platform/HostService.hpp"
-#include "engine/platform/Prefs.hpp"
-#include "engine/resources/SceneManager.hpp"
-#include "engine/ui/EventSystem.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/RegisterScreensComponents.hpp"
+#include "screens/GameStart.hpp"
 
 #include <SDL.h>
 
@@ -106,6 +101,7 @@ public:
         pointer(Input::EventKind::PointerDown, at);
         step();
         pointer(Input::EventKind::PointerMove, at + Vec2(0.f, 60.f));
+        step(); // the move lifts the piece; the next frame brings it above the finger
         GameCtrl* b = board();
         Node* first = piece->child(0);
         Vec2 offset = engine::Camera::worldToScreen(first->position()) - Input::pointerPosition();
@@ -170,21 +166,24 @@ int main(int argc, char** argv) {
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
         engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
-        engine::installStandardServices(engine);
-        engine.service<engine::HostService>();
-        engine.service<engine::EventSystem>();
-        engine::Prefs::open((prefs / "prefs.db").string());
-        GameDataManager::instance().loadGameLevelData();
-        GameDataManager::instance().setIsGuided(true);
-        registerScreensComponents();
-        if (!engine::SceneManager::get().loadScene("GameScene"))
+        GameStart start;
+        start.services.prefsPath = (prefs / "prefs.db").string();
+        start.scene = "GameScene";
+        if (!startGame(engine, std::move(start)))
             return 1;
+        GameDataManager::instance().loadGameLevelData();
         Shots shots(engine, backend, out);
         shots.step();
         BridgeManager::initAds();
 
         const std::string size =
             std::to_string(backend.pixelWidth()) + "x" + std::to_string(backend.pixelHeight());
+        // A new player's first level: the guide outlines its first piece's cells.
+        shots.start(GameStage::eEasy, 0);
+        shots.step(20);
+        if (!shots.save("board-guide-" + size + ".png"))
+            status = 1;
+        GameDataManager::instance().setIsGuided(true);
         shots.start(GameStage::eEasy, shots.pickLevel(false, 8));
         shots.placeHalf();
         bool lifted = shots.liftOverTheBoard();
@@ -218,7 +217,6 @@ int main(int argc, char** argv) {
         }
         if (!shots.save("board-win-" + size + ".png"))
             status = 1;
-        engine::Prefs::close();
     }
     fs::remove_all(prefs);
     SDL_Quit();

@@ -4,23 +4,18 @@
 //   flow_shots --out FOLDER [--size WxH]
 #include "board/GameCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
-#include "engine/backend/headless/TestDriver.hpp"
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/backend/sdl/SdlBackend.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
-#include "engine/platform/HostService.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/resources/Resources.hpp"
-#include "engine/resources/SceneManager.hpp"
-#include "engine/ui/EventSystem.hpp"
 #include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/RegisterScreensComponents.hpp"
+#include "screens/GameStart.hpp"
 
 #include <SDL.h>
 
@@ -161,14 +156,11 @@ int main(int argc, char** argv) {
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
         engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
-        engine::installStandardServices(engine);
-        engine.service<engine::HostService>();
-        engine.service<engine::EventSystem>();
-        engine::Prefs::open((data / "prefs.db").string());
-        seedProgress();
-        registerScreensComponents();
-        if (!engine::SceneManager::get().loadScene("LoadingScene"))
+        GameStart start;
+        start.services.prefsPath = (data / "prefs.db").string();
+        if (!startGame(engine, std::move(start)))
             return 1;
+        seedProgress(); // before the first frame brings the loading scene in
         Shots shots(engine, backend, out,
                     std::to_string(backend.pixelWidth()) + "x" + std::to_string(backend.pixelHeight()));
         auto check = [&status](bool ok, const char* what) {
@@ -204,7 +196,6 @@ int main(int argc, char** argv) {
         check(shots.wait([&] { return shots.overlay("DashboardView") != nullptr; }), "no win dial");
         shots.step(140); // the plain claim appears after two seconds
         check(shots.save("flow-dial"), "no dial picture");
-        engine::Prefs::close();
     }
     fs::remove_all(data);
     SDL_Quit();

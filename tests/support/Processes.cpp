@@ -1,5 +1,5 @@
 // Processes: fork and exec with a clean environment, output collected through a file.
-#include "Processes.hpp"
+#include "support/Processes.hpp"
 
 #include <chrono>
 #include <cstdlib>

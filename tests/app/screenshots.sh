@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Writes screenshots of chosen scenes under a virtual X server, one PNG per scene:
-#   tests/sdl/screenshots.sh OUT_FOLDER [SCENE...]        (default scene: test)
+#   tests/app/screenshots.sh OUT_FOLDER [SCENE...]        (default scene: test)
 # SIZE (default 450x800), FRAMES (frames run before the picture, default 30) and GAME (the
-# program, default build/src/app/game) may be set in the environment.
+# program, default build/tests/app/test_scene_game: the game's shell, which also has the test
+# scene) may be set in the environment.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=${1:?usage: tests/sdl/screenshots.sh OUT_FOLDER [SCENE...]}
+out=${1:?usage: tests/app/screenshots.sh OUT_FOLDER [SCENE...]}
 shift
 scenes=("$@")
 [ ${#scenes[@]} -gt 0 ] || scenes=(test)
-game=${GAME:-build/src/app/game}
-[ -x "$game" ] || { echo "no program at $game (build the 'game' target, or set GAME)" >&2; exit 1; }
+game=${GAME:-build/tests/app/test_scene_game}
+[ -x "$game" ] || { echo "no program at $game (build the 'test_scene_game' target, or set GAME)" >&2; exit 1; }
 mkdir -p "$out"
 size=${SIZE:-450x800}
 width=${size%x*}

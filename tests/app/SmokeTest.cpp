@@ -1,5 +1,6 @@
 // The real program under a virtual X server: it opens its window, draws, and writes what it drew.
-#include "Processes.hpp"
+// The test scene runs in test_scene_game, the same shell with the renderer's demo scene added.
+#include "support/Processes.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -59,8 +60,9 @@ TEST(Smoke, TheProgramDrawsTheTestSceneAndWritesAScreenshot) {
     Xvfb x(1280, 1024);
     ASSERT_TRUE(x.started()) << x.error();
     const std::string shot = tempFolder("smoke") + "/shot.png";
-    RunResult r = run(GAME_BINARY, {"--scene", "test", "--screenshot", shot, "--frames", "5", "--timing"},
-                      programEnv(x.display()));
+    RunResult r =
+        run(TEST_SCENE_BINARY, {"--scene", "test", "--screenshot", shot, "--frames", "5", "--timing"},
+            programEnv(x.display()));
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(count(r.output, "first-frame-epoch-ns="), 1u) << "the first frame reached the window";
@@ -90,7 +92,7 @@ TEST(Smoke, APhoneSizedWindowIsDrawnAtItsFullPixelSize) {
     Xvfb x(1200, 2500);
     ASSERT_TRUE(x.started()) << x.error();
     const std::string shot = tempFolder("smoke") + "/phone.png";
-    RunResult r = run(GAME_BINARY, {"--scene", "test", "--size", "1080x2340", "--screenshot", shot},
+    RunResult r = run(TEST_SCENE_BINARY, {"--scene", "test", "--size", "1080x2340", "--screenshot", shot},
                       programEnv(x.display()));
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -107,7 +109,7 @@ TEST(Smoke, WithoutAnAudioDeviceTheProgramSaysSoOnceAndCarriesOn) {
     const std::string shot = tempFolder("smoke") + "/silent.png";
     auto env = programEnv(x.display());
     env["SDL_AUDIODRIVER"] = "no-such-driver";
-    RunResult r = run(GAME_BINARY, {"--scene", "test", "--screenshot", shot}, env);
+    RunResult r = run(TEST_SCENE_BINARY, {"--scene", "test", "--screenshot", shot}, env);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(count(r.output, "No audio device"), 1u) << r.output;
     EXPECT_TRUE(std::filesystem::exists(shot));
@@ -121,7 +123,7 @@ TEST(Smoke, MissingFontsAndSoundsAreReportedOnceAndTheSceneIsStillDrawn) {
     std::filesystem::create_directories(folder + "/assets");
     auto env = programEnv(x.display());
     env["GAME_ASSETS"] = folder + "/assets";
-    RunResult r = run(GAME_BINARY, {"--scene", "test", "--screenshot", shot, "--frames", "4"}, env);
+    RunResult r = run(TEST_SCENE_BINARY, {"--scene", "test", "--screenshot", shot, "--frames", "4"}, env);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(lines(r.output, "Quicksand-Regular.ttf"), 1u) << r.output;
     EXPECT_EQ(lines(r.output, "Quicksand-Bold.ttf"), 1u) << r.output;
@@ -137,8 +139,9 @@ TEST(Smoke, AnUnknownSceneOrAnUnwritableScreenshotEndsTheProgramWithOneLine) {
     RunResult scene = run(GAME_BINARY, {"--scene", "NoSuchScene", "--frames", "2"}, programEnv(x.display()));
     EXPECT_EQ(scene.exitCode, 1) << scene.output;
     EXPECT_EQ(lines(scene.output, "NoSuchScene"), 1u) << scene.output;
-    RunResult shot = run(GAME_BINARY, {"--scene", "test", "--screenshot", "/nonexistent-folder/shot.png"},
-                         programEnv(x.display()));
+    RunResult shot =
+        run(TEST_SCENE_BINARY, {"--scene", "test", "--screenshot", "/nonexistent-folder/shot.png"},
+            programEnv(x.display()));
     EXPECT_EQ(shot.exitCode, 1) << shot.output;
     EXPECT_EQ(count(shot.output, "Cannot write the screenshot /nonexistent-folder/shot.png"), 1u)
         << shot.output;

@@ -1,6 +1,6 @@
 // ShellTestScene: background, board, pieces with the light sweep, a clipped scrolling tray, a
 // button with a click sound, a text, and a captured preview.
-#include "app/ShellTestScene.hpp"
+#include "program/ShellTestScene.hpp"
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"

@@ -1,6 +1,6 @@
 // The committed sounds: written by the synthesiser, decodable, looping cleanly, none louder than
 // the music.
-#include "Processes.hpp"
+#include "support/Processes.hpp"
 
 #include <SDL.h>
 
