@@ -126,7 +126,10 @@ bool Monkey::placePiece() {
             continue;
         const Vec2 lift = s.center();
         driver_.press(lift);
-        step(2);
+        step(1);
+        // A press that holds still on the tray lifts its piece after a moment.
+        for (int i = 0; i < 30 && !board->_touchedTileGroup; ++i)
+            step(1);
         if (board->_touchedTileGroup != piece->node()) {
             driver_.release(lift);
             step(1);

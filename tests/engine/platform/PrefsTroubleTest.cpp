@@ -4,73 +4,19 @@
 // told once.
 #include "engine/core/Log.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "support/TestDisk.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
+using testsupport::TestDisk;
+
 namespace {
-
-// A folder on a filesystem of its own: a tmpfs of `bytes` when the test may mount one (as root),
-// which fills up and turns read-only like a real disk; otherwise a plain folder, which permission
-// bits make read-only and which cannot be filled.
-class TestDisk {
-public:
-    explicit TestDisk(size_t bytes) : size_("size=" + std::to_string(bytes)) {
-        std::string pattern = (fs::temp_directory_path() / "prefs-disk-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            folder_ = pattern;
-        mounted_ = !folder_.empty() && ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, size_.c_str()) == 0;
-    }
-    ~TestDisk() {
-        setReadOnly(false);
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    TestDisk(const TestDisk&) = delete;
-    TestDisk& operator=(const TestDisk&) = delete;
-
-    fs::path folder() const { return folder_; }
-    bool canFill() const { return mounted_; }
-    // Root writes through permission bits, so without a mount of its own the folder cannot be
-    // made read-only for a test that runs as root.
-    bool canMakeReadOnly() const { return mounted_ || ::geteuid() != 0; }
-
-    void setReadOnly(bool readOnly) {
-        if (mounted_)
-            ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
-                    size_.c_str());
-        else
-            ::chmod(folder_.c_str(), readOnly ? 0555 : 0755);
-    }
-    // Fills what is left of the disk with one file.
-    void fill() {
-        std::ofstream filler(folder_ / "filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
-            ;
-    }
-    void makeRoom() {
-        std::error_code ec;
-        fs::remove(folder_ / "filler", ec);
-    }
-
-private:
-    std::string size_;
-    fs::path folder_;
-    bool mounted_ = false;
-};
 
 // Counts the times the store tells the player that progress cannot be saved.
 class TroubleTest : public ::testing::Test {
