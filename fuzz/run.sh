@@ -64,6 +64,7 @@ for t in "${targets[@]}"; do
     [ -n "${RUNS:-}" ] && limit=(-runs=$(((RUNS + jobs - 1) / jobs)))
     max_len=4096
     [ "$t" = scenes ] && max_len=16384
+    rm -f "$build"/fuzz-"$t"-*.log
     pids=()
     for j in $(seq 1 "$jobs"); do
         GAME_ASSETS="$PWD/assets" "$build/fuzz/fuzz_$t" "${limit[@]}" -seed="$j" -max_len=$max_len \
