@@ -17,6 +17,6 @@ fi
 cmake --build "$build" --target monkey >/dev/null
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-GAME_ASSETS="$PWD/assets" "$build/tools/monkey/monkey" --seconds $((minutes * 60)) --every 30 \
+GAME_ASSETS_DIR="$PWD/assets" "$build/tools/monkey/monkey" --seconds $((minutes * 60)) --every 30 \
     --size 1080x1920 --seed 7 | tee "$out"
 bench/monkey-figures.sh "$out"

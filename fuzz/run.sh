@@ -67,7 +67,7 @@ for t in "${targets[@]}"; do
     rm -f "$build"/fuzz-"$t"-*.log
     pids=()
     for j in $(seq 1 "$jobs"); do
-        GAME_ASSETS="$PWD/assets" "$build/fuzz/fuzz_$t" "${limit[@]}" -seed="$j" -max_len=$max_len \
+        GAME_ASSETS_DIR="$PWD/assets" "$build/fuzz/fuzz_$t" "${limit[@]}" -seed="$j" -max_len=$max_len \
             -print_final_stats=1 -artifact_prefix="$build/" "$corpus" "$seeds" >"$build/fuzz-$t-$j.log" 2>&1 &
         pids+=($!)
     done

@@ -23,7 +23,7 @@ void check(bool ok) {
 
 bool ready = [] {
     engine::Log::setPrinting(false);
-    const char* assets = std::getenv("GAME_ASSETS");
+    const char* assets = std::getenv("GAME_ASSETS_DIR");
     engine::Resources::setRoot(assets && *assets ? assets : GAME_SOURCE_DIR "/assets");
     registerScreensComponents();
     return true;
