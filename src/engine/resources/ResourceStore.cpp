@@ -37,7 +37,10 @@ void setWhy(std::string* why, const std::string& text) {
 }
 
 std::string quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    std::string out = "'"; // appended, not "'" + ...: GCC 12 reports a false -Wrestrict there
+    out += s;
+    out += '\'';
+    return out;
 }
 
 // The last part of a path, for naming the sprites of a sheet.
