@@ -52,9 +52,18 @@ void BridgeManager::vibrate(bool islong, int time) {
     Nativebridge::Instance()->ShowVib();
 }
 
-void BridgeManager::shareRecord(EventCallBack successCallback, EventCallBack failCallback) {
-    (void)successCallback;
-    (void)failCallback;
+void BridgeManager::shareRecord(EventCallBack successCallback, EventCallBack failCallback,
+                                std::shared_ptr<const engine::Texture> picture) {
+    if (Common::NO_AD)
+        return;
+    if (!picture) {
+        engine::Log::info("BridgeManager: no picture to share");
+        return;
+    }
+    Nativebridge* bridge = Nativebridge::Instance();
+    bridge->shareSuccess = std::move(successCallback);
+    bridge->shareFail = std::move(failCallback);
+    bridge->ShareImage(std::move(picture));
 }
 
 void BridgeManager::reportEvent(const std::string& eventName, const std::string& location,

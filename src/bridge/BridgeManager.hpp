@@ -6,7 +6,12 @@
 #include "engine/core/Component.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace engine {
+struct Texture;
+}
 
 class BridgeManager : public engine::ComponentOf<BridgeManager> {
 public:
@@ -31,8 +36,11 @@ public:
     static void vibrate(bool islong, int time);
     static void startRecord() {}
     static void stopRecord() {}
-    // This platform has no recording to share: neither callback is ever called.
-    static void shareRecord(EventCallBack successCallback, EventCallBack failCallback);
+    // Hands `picture` to the host's share service. `successCallback` runs once on a later frame
+    // when the host reports the picture shared, `failCallback` (if any) when it reports a
+    // failure; a host without the service never answers. Without a picture nothing is asked.
+    static void shareRecord(EventCallBack successCallback, EventCallBack failCallback,
+                            std::shared_ptr<const engine::Texture> picture = {});
     // Logs "-------reportEvent-------->>name,location,type" and hands the event to the host.
     static void reportEvent(const std::string& eventName, const std::string& location,
                             const std::string& type);

@@ -94,6 +94,9 @@ const engine::MethodTable& Nativebridge::methods() const {
             inbound("Callback_RewardAd", true, [](Self& b, const std::string&) { b.Callback_RewardAd(); }),
             inbound("Callback_File", true, [](Self& b, const std::string&) { b.Callback_File(); }),
             inbound("Callback_Error", true, [](Self& b, const std::string&) { b.Callback_Error(); }),
+            inbound("Callback_ShareSuccess", true,
+                    [](Self& b, const std::string&) { b.Callback_ShareSuccess(); }),
+            inbound("Callback_ShareFail", true, [](Self& b, const std::string&) { b.Callback_ShareFail(); }),
             inbound("initIDFA", false, [](Self& b, const std::string& text) { b.initIDFA(text); }),
             inbound("initUA", false, [](Self& b, const std::string& text) { b.initUA(text); }),
             inbound("initDevice", false, [](Self& b, const std::string& text) { b.initDevice(text); }),
@@ -188,6 +191,10 @@ void Nativebridge::GameExit() {
     callHost("GameExit", {});
 }
 
+void Nativebridge::ShareImage(engine::HostPicture picture) {
+    callHost("shareImage", {std::move(picture)});
+}
+
 // --- inbound ---
 
 void Nativebridge::InterstitialAd_Closed() {
@@ -209,6 +216,21 @@ void Nativebridge::Callback_File() {
 
 void Nativebridge::Callback_Error() {
     if (auto callback = std::exchange(rewardError, nullptr))
+        callback();
+}
+
+// A share has one answer: whichever comes first clears both slots.
+void Nativebridge::Callback_ShareSuccess() {
+    auto callback = std::exchange(shareSuccess, nullptr);
+    shareFail = nullptr;
+    if (callback)
+        callback();
+}
+
+void Nativebridge::Callback_ShareFail() {
+    auto callback = std::exchange(shareFail, nullptr);
+    shareSuccess = nullptr;
+    if (callback)
         callback();
 }
 

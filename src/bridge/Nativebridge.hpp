@@ -57,12 +57,17 @@ public:
     void reportAnalytics(const std::string& eventName, const std::string& page, const std::string& type);
     void TJEvent(const std::string& eve, int value);
     void GameExit();
+    // Asks the host to share a picture; it answers with Callback_ShareSuccess or _ShareFail.
+    void ShareImage(engine::HostPicture picture);
 
     // --- inbound (also called from inside the bridge) ---
     void InterstitialAd_Closed();
     void Callback_RewardAd();
     void Callback_File();
     void Callback_Error();
+    // The share asked for by ShareImage was done, or failed; each runs its stored callback once.
+    void Callback_ShareSuccess();
+    void Callback_ShareFail();
     void initIDFA(const std::string& idfa);
     void initUA(const std::string& ua);
     void initDevice(const std::string& device);
@@ -90,6 +95,8 @@ public:
     rewardCallback_Delegate rewardCallback;
     rewardCallback_Delegate rewardFile;
     rewardCallback_Delegate rewardError;
+    rewardCallback_Delegate shareSuccess;
+    rewardCallback_Delegate shareFail;
     float timeInterival_InterstitialAd = 30.f;
     float timer_InterstitialAd = -30.f;
 

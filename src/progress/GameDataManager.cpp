@@ -203,6 +203,13 @@ void GameDataManager::setLastSignedDate(const std::string& value) {
     saveString("lastSignedDate", value);
 }
 
+int GameDataManager::signCycles() const {
+    return prefs().getInt("signCycles", 0);
+}
+void GameDataManager::setSignCycles(int value) {
+    prefs().setInt("signCycles", value);
+}
+
 bool GameDataManager::soundon() const {
     return readBool("soundon", true);
 }

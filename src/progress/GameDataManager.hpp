@@ -66,6 +66,10 @@ public:
     void setSignDay(int value);
     std::string lastSignedDate() const; // "yyyyMMdd"
     void setLastSignedDate(const std::string& value);
+    // Seven-day sign-in cycles completed so far ("signCycles"); the sign-in line's last
+    // achievement waits for the first.
+    int signCycles() const;
+    void setSignCycles(int value);
     bool soundon() const;
     void setSoundon(bool value);
     bool isGuided() const;

@@ -9,11 +9,12 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
+#include "presentation/TrovikUtil.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "rewards/ViewButtons.hpp"
 #include "screens/GameManager.hpp"
 
-#include <charconv>
 #include <cmath>
 
 using engine::Node;
@@ -64,8 +65,7 @@ const engine::MethodTable& DashboardCtrl::methods() const {
 }
 
 float DashboardCtrl::toLocalAngle(float value) {
-    const float w = value - 180.f;
-    return w > 0.f ? w - 180.f : w + 180.f;
+    return TrovikUtil::toLocalAngle(value);
 }
 
 int DashboardCtrl::multipleForAngle(float degrees) {
@@ -141,11 +141,7 @@ void DashboardCtrl::show() {
 }
 
 engine::Button* DashboardCtrl::buttonAt(const std::string& path) const {
-    Node* n = path.empty() ? nullptr : node()->find(path);
-    engine::Button* b = n ? n->getComponent<engine::Button>() : nullptr;
-    if (!b)
-        engine::Log::warning("DashboardCtrl: no button at '" + path + "'");
-    return b;
+    return viewbuttons::buttonAt(node(), path, "DashboardCtrl");
 }
 
 void DashboardCtrl::onClickDoubleAt(const std::string& path) {
@@ -160,13 +156,8 @@ int DashboardCtrl::amount() const {
     // The text is written by update() from the bands, so it always holds a number; the band's
     // own amount covers a frame where it has not been written yet.
     int a = Common::WIN_ADD_COIN * multiple;
-    if (doubleTxt) {
-        const std::string& t = doubleTxt->text();
-        int parsed = 0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), parsed);
-        if (ec == std::errc() && end == t.data() + t.size())
-            a = parsed;
-    }
+    if (doubleTxt)
+        viewbuttons::parseAmount(doubleTxt->text(), a);
     return a;
 }
 

@@ -2,9 +2,13 @@
 #include "rewards/RegisterRewardsComponents.hpp"
 
 #include "engine/resources/ComponentRegistry.hpp"
+#include "rewards/AchieveLeveLitemCtrl.hpp"
+#include "rewards/AchievementCtrl.hpp"
 #include "rewards/DashboardCtrl.hpp"
 #include "rewards/EnglishSwitch.hpp"
 #include "rewards/FlyingCoinsCtrl.hpp"
+#include "rewards/LuckyCardViewCtrl.hpp"
+#include "rewards/SignViewCtrl.hpp"
 #include "rewards/TopCtrl.hpp"
 
 void registerRewardsComponents() {
@@ -13,4 +17,8 @@ void registerRewardsComponents() {
     ComponentRegistry::add<FlyingCoinsCtrl>();
     ComponentRegistry::add<DashboardCtrl>();
     ComponentRegistry::add<EnglishSwitch>();
+    ComponentRegistry::add<SignViewCtrl>();
+    ComponentRegistry::add<AchievementCtrl>();
+    ComponentRegistry::add<AchieveLeveLitemCtrl>();
+    ComponentRegistry::add<LuckyCardViewCtrl>();
 }

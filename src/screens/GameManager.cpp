@@ -287,9 +287,20 @@ Node* GameManager::copyOverlay(Node* prefab, const char* what) {
 }
 
 void GameManager::showGameWinView() {
+    if (winDetour_) {
+        // Back from the lucky cards of this win: its interstitial and pause have happened.
+        winDetour_ = false;
+        showDashboardView();
+        return;
+    }
     BridgeManager::showInterstitialAd();
     BridgeManager::showBannerAd(true);
     Common::gState = GameState::ePause;
+    if (Common::isGeniusLevel && recordSharePrefab && luckyBoxPrefab) {
+        winDetour_ = true;
+        showRecordShareView();
+        return;
+    }
     showDashboardView();
 }
 
@@ -331,6 +342,11 @@ void GameManager::showConfirmView(int jumpLevel, EventCallBack closeCallback) {
 }
 
 void GameManager::showRecordShareView() {
+    if (!recordSharePrefab) {
+        // Paused behind the mask with no view to leave by, the player would be locked out.
+        engine::Log::info("GameManager: no screenshot-share template in this scene; nothing opened");
+        return;
+    }
     BridgeManager::showBannerAd(true);
     BridgeManager::stopRecord();
     Common::gState = GameState::ePause;

@@ -64,7 +64,9 @@ public:
     void showAchievementView();
 
     // --- overlays ---
-    // The board is full: interstitial, banner, pause, then the win dial.
+    // The board is full: interstitial, banner, pause, then the win dial. A won picture level
+    // first shows its picture in the share view, whose ways out lead to the lucky cards, whose
+    // continue comes back here for the dial (without a second interstitial).
     void showGameWinView();
     void showDashboardView();
     void showSignView();
@@ -100,4 +102,7 @@ private:
     int chooseChallengeLevel();
     // A copy of an overlay template under this object; null (logged) without a template.
     engine::Node* copyOverlay(engine::Node* prefab, const char* what);
+
+    // A won picture is on its way through the share view and the lucky cards to the dial.
+    bool winDetour_ = false;
 };

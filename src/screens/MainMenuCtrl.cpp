@@ -129,10 +129,8 @@ void MainMenuCtrl::onClickHard() {
 void MainMenuCtrl::onClickAchieve() {
     GameManager* gm = GameManager::instance();
     if (!gm || !gm->achievementView) {
-        // The achievements screen is not in this build: the menu stays and says so.
-        AudioManager::playButtonSound();
-        BridgeManager::reportEvent("button", "home_click_Achievement", "0");
-        BridgeManager::showToast(kComingSoon);
+        // A scene without the achievements view: hiding the menu would leave nothing to press.
+        engine::Log::info("MainMenuCtrl: no achievements view in this scene");
         return;
     }
     leave();

@@ -18,7 +18,7 @@ class MainMenuCtrl : public engine::ComponentOf<MainMenuCtrl> {
 public:
     static constexpr const char* kClassName = "MainMenuCtrl";
 
-    // The host toast of the entries whose screens the game does not have yet.
+    // The host toast of the picture-piece entry, whose mode has no levels yet.
     static constexpr const char* kComingSoon = "Coming soon!";
 
     // --- set in the scene ---

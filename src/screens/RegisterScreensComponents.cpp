@@ -3,6 +3,7 @@
 #include "screens/RegisterScreensComponents.hpp"
 
 #include "board/RegisterBoardComponents.hpp"
+#include "bridge/RecordShareCtrl.hpp"
 #include "engine/resources/ComponentRegistry.hpp"
 #include "rewards/RegisterRewardsComponents.hpp"
 #include "screens/ConfirmViewCtrl.hpp"
@@ -28,4 +29,5 @@ void registerScreensComponents() {
     ComponentRegistry::add<ConfirmViewCtrl>();
     ComponentRegistry::add<SettingCtrl>();
     ComponentRegistry::add<ToastCtrl>();
+    ComponentRegistry::add<RecordShareCtrl>();
 }

@@ -61,7 +61,7 @@ TEST_F(FlyingCoinsTest, TwoBurstsInOneFrameRunApart) {
     int done = 0;
     burst(Vec3(-100.f, 0.f, 0.f))->flying(counter(), [&] { ++done; }, {});
     burst(Vec3(100.f, 0.f, 0.f))->flying(counter(), [&] { ++done; }, {});
-    EXPECT_EQ(gm->node()->childCount(), 9u); // the scene's seven views and two containers
+    EXPECT_EQ(gm->node()->childCount(), 10u); // the scene's eight views and two containers
     driver->stepSeconds(0.75f);
     EXPECT_EQ(done, 2);
     EXPECT_EQ(overlay("FlyingCoins"), nullptr);

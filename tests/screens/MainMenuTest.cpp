@@ -1,5 +1,5 @@
-// MainMenuCtrl: the sign-in offer, the once-only move of its buttons, and the entries whose
-// screens the game does not have.
+// MainMenuCtrl: the sign-in offer, the once-only move of its buttons, the achievements entry and
+// the picture-piece entry, whose mode has no levels.
 #include "e2e/flow/FlowFixture.hpp"
 
 #include "screens/MainMenuCtrl.hpp"
@@ -26,11 +26,14 @@ TEST_F(MainMenuTest, TheSignInOfferNeedsANewDateAndLevelIndexOneReached) {
         gdm.setMaxOpen(c.maxOpen);
         gdm.setLastSignedDate(c.lastSigned);
         gdm.setCoinsOneDay(4);
-        engine::Log::Capture log;
         startAtMenu();
         EXPECT_EQ(gdm.coinsOneDay(), c.offered ? 1 : 4);
-        EXPECT_EQ(log.contains("no sign-in template"), c.offered);
-        EXPECT_FALSE(shown("Canvas/Mask")) << "no sign-in view yet, so nothing covers the menu";
+        Node* sign = overlay("SignView");
+        EXPECT_EQ(sign != nullptr, c.offered);
+        if (sign) {
+            EXPECT_EQ(sign->siblingIndex(), GameManager::kOverlaySiblingIndex);
+        }
+        EXPECT_EQ(shown("Canvas/Mask"), c.offered);
         driver.reset();
     }
     EXPECT_EQ(MainMenuCtrl::todayText(), "20240517");
@@ -49,18 +52,21 @@ TEST_F(MainMenuTest, TheButtonsMoveRoundOnceAndStayWhenTheMenuComesBack) {
     EXPECT_EQ(find("Canvas/MainMenu/BtnPlay")->position(), play);
 }
 
-TEST_F(MainMenuTest, EntriesWithoutTheirScreenSayComingSoonAndTheMenuStays) {
+TEST_F(MainMenuTest, TheAchievementsEntryOpensItsViewAndThePicturePieceModeStaysOnTheMenu) {
     startAtMenu();
     tap("Canvas/MainMenu/BtnAchieve");
-    EXPECT_TRUE(shown("Canvas/MainMenu"));
-    EXPECT_FALSE(shown("Canvas/Mask"));
-    EXPECT_EQ(toasts(), (std::vector<std::string>{"Coming soon!"}));
+    EXPECT_FALSE(shown("Canvas/MainMenu"));
+    EXPECT_TRUE(shown("Canvas/Mask"));
+    EXPECT_TRUE(shown("Canvas/AchievementView"));
+    EXPECT_TRUE(toasts().empty());
     EXPECT_TRUE(hasEvent({"button", "home_click_Achievement", "0"}));
+    tap("Canvas/AchievementView/BtnBack");
+    EXPECT_TRUE(shown("Canvas/MainMenu"));
 
     find("Canvas/MainMenu")->getComponent<MainMenuCtrl>()->onClickQiQiaoBan();
     EXPECT_EQ(Common::gameStage, GameStage::eEasy);
     EXPECT_TRUE(shown("Canvas/MainMenu"));
-    EXPECT_EQ(toasts().size(), 2u);
+    EXPECT_EQ(toasts().size(), 1u);
     // Should anything still reach the game view in that mode, it goes back to the menu.
     tap("Canvas/MainMenu/BtnPlay");
     Common::gameStage = GameStage::eQiQiaoBan;

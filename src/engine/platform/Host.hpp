@@ -11,7 +11,12 @@
 
 namespace engine {
 
-using HostArg = std::variant<bool, int, std::string>;
+struct Texture;
+
+// A picture handed to the host (a screenshot to share); the host reads it and keeps no hold on
+// the game's copy beyond the call.
+using HostPicture = std::shared_ptr<const Texture>;
+using HostArg = std::variant<bool, int, std::string, HostPicture>;
 
 class Host {
 public:

@@ -108,6 +108,8 @@ protected:
         engine::Clock::setSystemLanguage(std::string("English"));
         engine::Random::seed(11);
         resetGlobals();
+        // Signed in today: the menu makes no sign-in offer unless a test asks for one.
+        GameDataManager::instance().setLastSignedDate("20240517");
     }
 
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
 #include "screens/GameStart.hpp"
+#include "screens/MainMenuCtrl.hpp"
 
 #include <SDL.h>
 
@@ -121,7 +122,7 @@ void seedProgress() {
     gdm.setMaxOpen(34);
     gdm.setIsGuided(true);
     gdm.setCoins(240);
-    gdm.setLastSignedDate(engine::Clock::now().dateText()); // no sign-in offer in the pictures
+    gdm.setLastSignedDate(MainMenuCtrl::todayText()); // no sign-in offer in these pictures
 }
 
 } // namespace
