@@ -14,7 +14,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target game render >/dev/null
 game="$build/src/app/game"
-export GAME_ASSETS="$PWD/assets"
+export GAME_ASSETS_DIR="$PWD/assets"
 export GAME_DATA_DIR
 GAME_DATA_DIR=$(mktemp -d)
 

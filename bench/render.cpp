@@ -165,7 +165,7 @@ void windowFrame(benchmark::State& state, const char* driverName) {
     const std::string name = sdl->rendererName();
     {
         Engine engine(std::move(backend));
-        engine.setScreenSize(kWidth, kHeight);
+        engine.setWindowSize(kWidth, kHeight);
         MaterialPtr sweep = buildBusyScreen(engine.world());
         sweep->setFloat(LightSweep::kPosition, 0.5f);
         for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 // timers of videos and toasts.
 #include "app/DesktopHost.hpp"
 
+#include "app/DesktopShare.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
@@ -32,7 +33,7 @@ const Color kQuiet = Color::rgba8(96, 112, 128);
 const Color kBanner = Color::rgba8(206, 216, 224);
 const Color kToast = Color::rgba8(38, 50, 64, 235);
 
-enum class Arg { Bool, Int, Text };
+enum class Arg { Bool, Int, Text, Picture };
 
 // The host methods, their argument lists and what the desktop does for them.
 struct Method {
@@ -46,7 +47,9 @@ bool matches(const std::vector<engine::HostArg>& args, const std::vector<Arg>& s
     for (size_t i = 0; i < args.size(); ++i) {
         bool ok = (signature[i] == Arg::Bool && std::holds_alternative<bool>(args[i])) ||
                   (signature[i] == Arg::Int && std::holds_alternative<int>(args[i])) ||
-                  (signature[i] == Arg::Text && std::holds_alternative<std::string>(args[i]));
+                  (signature[i] == Arg::Text && std::holds_alternative<std::string>(args[i])) ||
+                  (signature[i] == Arg::Picture && std::holds_alternative<engine::HostPicture>(args[i]) &&
+                   std::get<engine::HostPicture>(args[i]));
         if (!ok)
             return false;
     }
@@ -174,6 +177,9 @@ bool DesktopHost::call(const std::string& method, const std::vector<engine::Host
               if (h.analytics_)
                   h.analytics_->tjEvent(std::get<std::string>(a[0]), std::get<int>(a[1]));
           }}},
+        {"shareImage",
+         {{Arg::Picture},
+          [](DesktopHost& h, auto& a) { h.sharePicture(*std::get<engine::HostPicture>(a[0])); }}},
         {"GameExit",
          {{},
           [](DesktopHost&, auto&) {
@@ -247,6 +253,26 @@ void DesktopHost::closeRateDialog(bool rate) {
     rateDialog_ = false;
     engine::Log::info(rate ? "Host: the player chose to rate the game" : "Host: the player declined to rate");
     refreshOverlay();
+}
+
+void DesktopHost::sharePicture(const engine::Texture& picture) {
+    const std::string data = options_.dataFolder.empty() ? engine::defaultDataFolder() : options_.dataFolder;
+    const std::string folder =
+        options_.picturesFolder.empty() ? DesktopShare::picturesFolder(data) : options_.picturesFolder;
+    std::string why;
+    const std::string path = DesktopShare::save(picture, folder, &why);
+    if (path.empty()) {
+        engine::Log::warning("Host: the shared picture was not saved: " + why);
+        toast_ = "Could not save the picture: " + why;
+        toastLeft_ = options_.toastSeconds;
+        answer("Callback_ShareFail");
+        return;
+    }
+    engine::Log::info("Host: the shared picture is saved as " + path);
+    lastSharedPicture_ = path;
+    toast_ = "Picture saved to " + path;
+    toastLeft_ = options_.toastSeconds;
+    answer("Callback_ShareSuccess");
 }
 
 void DesktopHost::openAnalytics() {

@@ -1,7 +1,8 @@
 // DesktopHost: plays the phone app's part on a desktop. It answers the bridge's host calls with
 // placeholders drawn above the game (banner, interstitial, rewarded video, rating prompt,
-// toasts), logs vibration, quits on GameExit and records analytics; its answers go back to the
-// bridge as inbound messages, delivered on a later frame as a phone's would be.
+// toasts), saves shared pictures, logs vibration, quits on GameExit and records analytics; its
+// answers go back to the bridge as inbound messages, delivered on a later frame as a phone's
+// would be.
 //
 // Install it before the bridge is bound:
 //   DesktopHostOptions options;            // or options.consume(argv[i]) for each switch
@@ -20,6 +21,7 @@
 namespace engine {
 class Node;
 class Text;
+struct Texture;
 } // namespace engine
 
 class DesktopHost : public engine::Host {
@@ -52,6 +54,9 @@ public:
     AnalyticsSink* analytics() const { return analytics_.get(); }
     const DesktopHostOptions& options() const { return options_; }
 
+    // The file the last shared picture went to; empty before the first.
+    const std::string& lastSharedPicture() const { return lastSharedPicture_; }
+
     // What the overlays' buttons do.
     void closeInterstitial();
     void closeVideo(); // before the end: the video failed
@@ -64,6 +69,8 @@ private:
     void refreshOverlay();
     void setCountdown();
     void openAnalytics();
+    // Saves a shared picture in the pictures folder and answers the share done, or failed.
+    void sharePicture(const engine::Texture& picture);
 
     DesktopHostOptions options_;
     bool banner_ = false, rectAd_ = false, interstitial_ = false, video_ = false, rateDialog_ = false;
@@ -73,6 +80,7 @@ private:
     bool deviceSent_ = false;
     bool analyticsTried_ = false;
     std::unique_ptr<AnalyticsSink> analytics_;
+    std::string lastSharedPicture_;
 
     engine::Weak<engine::Node> overlay_;
     engine::Weak<engine::Node> bannerNode_, rectAdNode_, interstitialNode_, videoNode_, rateNode_, toastNode_;

@@ -18,6 +18,8 @@ struct DesktopHostOptions {
     // Where the analytics files go; empty: the player's data folder.
     std::string dataFolder;
     bool analytics = true;
+    // Where shared pictures go; empty: the player's pictures folder (see DesktopShare).
+    std::string picturesFolder;
     // What the host tells the bridge about the device once the bridge has called it.
     std::string userAgent = "TilePuzzleDesktop/1.0";
     std::string deviceModel; // empty: the system's name and machine

@@ -11,6 +11,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/AudioOutput.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/resources/AssetFolder.hpp"
 #include "engine/resources/Resources.hpp"
 #include "screens/GameStart.hpp"
 
@@ -132,7 +133,18 @@ std::unique_ptr<engine::SdlBackend> Shell::openWindow(const ShellOptions& option
     b.height = options.height;
     const std::string fonts = engine::Resources::root() + "/fonts/";
     b.fonts = {fonts + "Quicksand-Regular.ttf", fonts + "Quicksand-Bold.ttf"};
+    b.backdrop = "sprites/board/background";
     return engine::SdlBackend::open(b);
+}
+
+bool Shell::findAssets() {
+    engine::AssetLookup lookup = engine::AssetFolder::find();
+    if (!lookup.found()) {
+        engine::Log::error(lookup.report());
+        return false;
+    }
+    engine::Resources::setRoot(lookup.folder);
+    return true;
 }
 
 std::unique_ptr<engine::AudioOutput> Shell::openAudio(engine::Engine& engine) {
@@ -160,6 +172,8 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
         std::fputs(usage().c_str(), stderr);
         return 2;
     }
+    if (!findAssets())
+        return 1;
 
     int status = 1;
     {
@@ -168,7 +182,7 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
             return 1;
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
-        engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
+        engine.setWindowSize(backend.pixelWidth(), backend.pixelHeight());
 
         GameStart start;
         start.services.audio = openAudio(engine);

@@ -48,6 +48,9 @@ public:
 
     // The window, with the default fonts from the assets; null (already logged) without a display.
     static std::unique_ptr<engine::SdlBackend> openWindow(const ShellOptions& options);
+    // Points the resources at the program's assets folder (see AssetFolder); false, with one
+    // line naming where it looked, when there is none.
+    static bool findAssets();
     // The SDL2_mixer output for the engine to own, opened in the background so the first frame
     // does not wait for it; silent when there is no audio device.
     static std::unique_ptr<engine::AudioOutput> openAudio(engine::Engine& engine);

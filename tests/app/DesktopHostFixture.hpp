@@ -45,14 +45,14 @@ protected:
 
     // Installs a desktop host with these options (analytics in the temporary folder) on a fresh
     // engine and binds the bridge, as start-up does.
-    void start(DesktopHostOptions options = {}) {
+    void start(DesktopHostOptions options = {}, int windowWidth = 750, int windowHeight = 1334) {
         driver.reset();
         options.dataFolder = folder.path().string();
         auto desktop = std::make_unique<DesktopHost>(options);
         host = desktop.get();
         engine::setCurrentHost(std::move(desktop));
         engine::HostInbox::drain();
-        driver = std::make_unique<engine::TestDriver>(750, 1334);
+        driver = std::make_unique<engine::TestDriver>(windowWidth, windowHeight);
         driver->engine().service<engine::HostService>();
         BridgeManager::initAds();
         driver->step();

@@ -169,6 +169,29 @@ TEST_F(DesktopHostFixture, BannerSitsOnTheBottomEdgeAcrossTheScreen) {
     EXPECT_FALSE(showing("Banner"));
 }
 
+TEST_F(DesktopHostFixture, InALandscapeWindowTheBannerAndPanelsStayInsideTheGamesFrame) {
+    start({}, 1600, 900); // the frame: 505 x 900 pixels, 547 from the window's left edge
+    ASSERT_EQ(driver->engine().frame().x, 547);
+    BridgeManager::showBannerAd(true);
+    BridgeManager::showRewardedVideoAd([] {});
+    driver->step();
+    const engine::Rect banner = driver->screenRect(overlayPart("Banner"));
+    EXPECT_NEAR(banner.x, 0.f, 0.5f);
+    EXPECT_NEAR(banner.width, 505.f, 0.5f) << "across the frame, not the window";
+    const engine::Rect video = driver->screenRect(overlayPart("RewardedVideo"));
+    EXPECT_NEAR(video.x, 0.f, 0.5f);
+    EXPECT_NEAR(video.width, 505.f, 0.5f);
+    EXPECT_NEAR(video.height, 900.f, 0.5f);
+    // A tap on the bars beside the frame does not close the video.
+    for (float x : {100.f, 1500.f}) {
+        driver->backend().queue({engine::Input::EventKind::PointerDown, {x, 450.f}});
+        driver->step();
+        driver->backend().queue({engine::Input::EventKind::PointerUp, {x, 450.f}});
+        driver->step();
+    }
+    EXPECT_TRUE(host->videoShown());
+}
+
 TEST_F(DesktopHostFixture, ToastShowsForAboutTwoSecondsAndTakesNoTaps) {
     start();
     int clicks = 0;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 using namespace sdltest;
 
@@ -18,7 +20,7 @@ namespace {
 std::map<std::string, std::string> programEnv(const std::string& display) {
     return {{"DISPLAY", display},
             {"ASAN_OPTIONS", "detect_leaks=0"},
-            {"GAME_ASSETS", GAME_SOURCE_DIR "/assets"},
+            {"GAME_ASSETS_DIR", GAME_SOURCE_DIR "/assets"},
             {"GAME_DATA_DIR", tempFolder("game-data")},
             {"SDL_VIDEODRIVER", ""},
             {"SDL_AUDIODRIVER", ""}};
@@ -122,7 +124,7 @@ TEST(Smoke, MissingFontsAndSoundsAreReportedOnceAndTheSceneIsStillDrawn) {
     const std::string shot = folder + "/bare.png";
     std::filesystem::create_directories(folder + "/assets");
     auto env = programEnv(x.display());
-    env["GAME_ASSETS"] = folder + "/assets";
+    env["GAME_ASSETS_DIR"] = folder + "/assets";
     RunResult r = run(TEST_SCENE_BINARY, {"--scene", "test", "--screenshot", shot, "--frames", "4"}, env);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(lines(r.output, "Quicksand-Regular.ttf"), 1u) << r.output;
@@ -156,6 +158,68 @@ TEST(Smoke, WithoutADisplayTheProgramSaysSoAndEnds) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(count(r.output, "No display"), 1u) << r.output;
     EXPECT_TRUE(clean(r.output)) << r.output;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Smoke, TheInstalledGameStartsFromAnyFolderWithItsMenuEntryAndIcon) {
+    const std::string prefix = tempFolder("install") + "/prefix";
+    RunResult install = run("/usr/bin/cmake", {"--install", GAME_BUILD_DIR, "--prefix", prefix}, {});
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    namespace fs = std::filesystem;
+    const std::string program = prefix + "/bin/tile-puzzle";
+    const std::string icon = prefix + "/share/icons/hicolor/scalable/apps/tile-puzzle.svg";
+    EXPECT_TRUE(fs::exists(prefix + "/share/tile-puzzle/assets/scenes/LoadingScene.json"));
+    EXPECT_TRUE(fs::exists(icon));
+    const std::string entry = readFile(prefix + "/share/applications/tile-puzzle.desktop");
+    EXPECT_NE(entry.find("[Desktop Entry]"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec=\"" + program + "\""), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Icon=" + icon), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Categories=Game;"), std::string::npos) << entry;
+
+    // Started the way a menu starts it: from the root folder, nothing pointing at the assets.
+    Xvfb x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    auto env = programEnv(x.display());
+    env["GAME_ASSETS_DIR"] = "";
+    const std::string shot = tempFolder("install") + "/installed.png";
+    RunResult r = run("/usr/bin/env", {"-C", "/", program, "--screenshot", shot, "--frames", "10"}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(count(r.output, "No assets folder"), 0u) << r.output;
+    EXPECT_EQ(count(r.output, "cannot be read"), 0u) << r.output;
+    auto picture = readPng(shot);
+    ASSERT_TRUE(picture) << r.output;
+    EXPECT_GE(picture->colours, 20u);
+    fs::remove_all(prefix);
+}
+
+TEST(Smoke, WithoutItsAssetsTheProgramNamesWhereItLookedInOneLine) {
+    namespace fs = std::filesystem;
+    const std::string folder = tempFolder("lost");
+    fs::create_directories(folder + "/bin");
+    fs::copy_file(GAME_BINARY, folder + "/bin/game", fs::copy_options::overwrite_existing);
+    auto env = programEnv("");
+    env["GAME_ASSETS_DIR"] = "";
+    RunResult lost = run(folder + "/bin/game", {"--frames", "2"}, env);
+    EXPECT_EQ(lost.exitCode, 1) << lost.output;
+    EXPECT_EQ(lines(lost.output, "No assets folder"), 1u) << lost.output;
+    EXPECT_EQ(lines(lost.output, folder + "/bin/assets and " + folder + "/share/tile-puzzle/assets"), 1u)
+        << lost.output;
+    EXPECT_EQ(count(lost.output, "No display"), 0u) << "it stops before opening a window";
+
+    env["GAME_ASSETS_DIR"] = folder + "/nowhere";
+    RunResult named = run(folder + "/bin/game", {"--frames", "2"}, env);
+    EXPECT_EQ(named.exitCode, 1) << named.output;
+    EXPECT_EQ(lines(named.output, "No assets folder at " + folder + "/nowhere (named by GAME_ASSETS_DIR)"),
+              1u)
+        << named.output;
+    EXPECT_TRUE(clean(lost.output + named.output));
+    fs::remove_all(folder);
 }
 
 TEST(Smoke, HelpAndBadArgumentsAnswerWithoutOpeningAWindow) {

@@ -97,7 +97,7 @@ protected:
                 ("board-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(base_);
         fs::create_directories(base_ / "assets");
-        const char* real = std::getenv("GAME_ASSETS");
+        const char* real = std::getenv("GAME_ASSETS_DIR");
         shipped_ = real ? fs::path(real) : fs::path(GAME_SOURCE_DIR) / "assets";
         for (const char* dir : {"prefabs", "sprites", "materials", "fonts", "scenes", "sounds"})
             if (fs::exists(shipped_ / dir))

@@ -52,13 +52,12 @@ double Engine::realtime() const {
     return steadySeconds() - startReal_;
 }
 
-void Engine::setScreenSize(int widthPixels, int heightPixels) {
+void Engine::setWindowSize(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0) {
-        Log::warning("Ignoring a screen size that is not positive");
+        Log::warning("Ignoring a window size that is not positive");
         return;
     }
-    screenWidth_ = widthPixels;
-    screenHeight_ = heightPixels;
+    frame_ = ScreenFrame::fit(widthPixels, heightPixels);
     markDirty();
 }
 
@@ -90,8 +89,8 @@ void Engine::step(float deltaSeconds) {
 
     // 1. input, then host messages and other completions
     backend_->pollEvents(input_);
-    input_.beginFrame();
-    if (input_.down || input_.up || input_.held || input_.back)
+    input_.beginFrame(frame_);
+    if (input_.down || input_.up || input_.held || input_.back || input_.scroll != Vec2(0.f))
         markDirty();
     runHooks(Phase::AfterInput);
     // 2. pointer events to buttons and scroll views
@@ -107,7 +106,7 @@ void Engine::step(float deltaSeconds) {
     // 6. deferred destroys
     world_.flushDestroys();
     // 7. draw, then the end of the frame
-    backend_->render(world_, dirty_);
+    backend_->render(world_, frame_, dirty_);
     dirty_ = false;
     scheduler_.runEndOfFrame(time_);
     runHooks(Phase::AfterDraw);
@@ -157,33 +156,46 @@ bool Input::backPressed() {
     return Engine::get().input().back;
 }
 
-void Input::beginFrame() {
+void Input::beginFrame(const ScreenFrame& frame) {
     down = up = back = false;
+    scroll = Vec2(0.f);
     // A press and its release may arrive in one frame: both flags are set, and the pointer then
     // reads as released. A second press in the same frame waits for the next one, so every press
     // is seen by the game.
     while (!pending_.empty()) {
         Event e = pending_.front();
-        if (e.kind == EventKind::PointerDown && (down || up))
+        const Vec2 at = frame.toFrame(e.position);
+        if (e.kind == EventKind::PointerDown && frame.contains(at) && (down || up))
             break;
         pending_.pop_front();
         switch (e.kind) {
         case EventKind::PointerDown:
+            if (!frame.contains(at))
+                break; // on the pillarbox: nothing there to press
             down = held = true;
-            position = e.position;
+            position = at;
             break;
         case EventKind::PointerMove:
-            position = e.position;
+            if (held)
+                position = frame.clamp(at);
+            else if (frame.contains(at))
+                position = at;
             break;
         case EventKind::PointerUp:
             if (held || down) {
                 up = true;
                 held = false;
+                position = frame.clamp(at);
             }
-            position = e.position;
             break;
         case EventKind::Back:
             back = true;
+            break;
+        case EventKind::Scroll:
+            if (!frame.contains(at))
+                break;
+            scroll += e.scroll;
+            scrollPosition = at;
             break;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Input.hpp"
 #include "engine/core/Scheduler.hpp"
+#include "engine/core/ScreenFrame.hpp"
 #include "engine/core/World.hpp"
 
 #include <functional>
@@ -19,12 +20,13 @@ struct Texture;
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Queues the input events that arrived since the last frame.
+    // Queues the input events that arrived since the last frame, in surface pixels.
     virtual void pollEvents(Input& input) = 0;
-    // Draws the world; `dirty` is false when nothing on screen can have changed.
-    virtual void render(World& world, bool dirty) = 0;
-    // Copies a rectangle of the last drawn frame (screen pixels, origin bottom left) into an RGB
-    // texture; an empty pointer when it cannot.
+    // Draws the world into the frame and the background around it; `dirty` is false when nothing
+    // on screen can have changed.
+    virtual void render(World& world, const ScreenFrame& frame, bool dirty) = 0;
+    // Copies a rectangle of the last drawn frame (screen pixels, origin at the frame's bottom
+    // left) into an RGB texture; an empty pointer when it cannot.
     virtual std::shared_ptr<Texture> capture(Rect pixels) = 0;
     // Blocks until the next frame should start (vsync or a limiter); headless returns at once.
     virtual void waitForNextFrame() {}
@@ -67,9 +69,12 @@ public:
     Input& input() { return input_; }
     Backend& backend() { return *backend_; }
 
-    void setScreenSize(int widthPixels, int heightPixels);
-    int screenWidth() const { return screenWidth_; }
-    int screenHeight() const { return screenHeight_; }
+    // The surface the backend draws on (a window's drawable, a page's canvas, a test's pretend
+    // phone), in pixels; the screen is the game's frame inside it.
+    void setWindowSize(int widthPixels, int heightPixels);
+    const ScreenFrame& frame() const { return frame_; }
+    int screenWidth() const { return frame_.width; }
+    int screenHeight() const { return frame_.height; }
 
     float deltaTime() const { return delta_; }
     double time() const { return time_; }
@@ -116,7 +121,7 @@ private:
     };
     std::vector<Hook> hooks_;
     int nextHook_ = 1;
-    int screenWidth_ = 750, screenHeight_ = 1334;
+    ScreenFrame frame_;
     float delta_ = 0.f;
     double time_ = 0.0;
     long frames_ = 0;

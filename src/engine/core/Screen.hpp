@@ -8,7 +8,11 @@ namespace engine {
 // The design canvas is 750 units wide; its height follows the screen's aspect ratio. World
 // space is canvas space with the origin at the screen's centre and y upwards.
 constexpr float kDesignWidth = 750.f;
+// The design's own shape is 750 x 1334: a surface less tall than that shows the game in a
+// portrait frame (see ScreenFrame).
+constexpr float kDesignHeight = 1334.f;
 
+// The screen is the game's frame inside the window (see ScreenFrame); its size in pixels:
 class Screen {
 public:
     static int width();

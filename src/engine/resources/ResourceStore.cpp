@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
+#include "engine/resources/AssetFolder.hpp"
 #include "engine/resources/ImageDecoder.hpp"
 #include "engine/resources/JsonValues.hpp"
 #include "engine/resources/SceneLoader.hpp"
@@ -11,7 +12,6 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace engine {
@@ -20,26 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The assets folder when nobody set one: GAME_ASSETS, else an "assets" folder beside the program
-// or in one of the folders above it (a build folder sits inside the source tree), else "assets"
-// relative to the working folder.
+// The assets folder when nobody set one (see AssetFolder). When there is none, the place the
+// program looked at first stands in, so that every failed lookup names it, and one line says why.
 std::string defaultRoot() {
-    if (const char* env = std::getenv("GAME_ASSETS"); env && *env)
-        return env;
-    if (char* base = SDL_GetBasePath()) {
-        fs::path dir(base);
-        SDL_free(base);
-        std::error_code ec;
-        for (int up = 0; up < 6 && !dir.empty(); ++up) {
-            if (fs::is_directory(dir / "assets", ec))
-                return (dir / "assets").string();
-            fs::path parent = dir.parent_path();
-            if (parent == dir)
-                break;
-            dir = parent;
-        }
-    }
-    return "assets";
+    AssetLookup lookup = AssetFolder::find();
+    if (lookup.found())
+        return lookup.folder;
+    Log::error(lookup.report());
+    return lookup.tried.empty() ? std::string("assets") : lookup.tried.front();
 }
 
 void setWhy(std::string* why, const std::string& text) {

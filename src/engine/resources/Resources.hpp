@@ -19,8 +19,8 @@ class Node;
 // same way, so a name can never reach outside the assets folder.
 class Resources {
 public:
-    // The assets folder; without a call, GAME_ASSETS or the "assets" folder of the source tree the
-    // program was built in. Setting it empties the caches (see ResourceStore::setRoot).
+    // The assets folder; without a call, the one AssetFolder finds for the running program.
+    // Setting it empties the caches (see ResourceStore::setRoot).
     static void setRoot(std::string folder);
     static std::string root();
     static bool isValidName(std::string_view path);

@@ -84,13 +84,16 @@ Component* EventSystem::dragHandler() const {
     return drag_.owner();
 }
 
-EventSystem::Target EventSystem::findHandler(Node* from, bool press) {
+EventSystem::Target EventSystem::findHandler(Node* from, Want want) {
     for (Node* n = from; n; n = n->parent()) {
         for (auto& c : n->components()) {
             auto* h = dynamic_cast<PointerHandler*>(c.get());
             if (!h || !c->isActiveAndEnabled())
                 continue;
-            if (press ? h->handlesPress() : h->handlesDrag())
+            const bool wanted = want == Want::Press  ? h->handlesPress()
+                                : want == Want::Drag ? h->handlesDrag()
+                                                     : h->handlesScroll();
+            if (wanted)
                 return {Weak<Component>(c.get()), h};
         }
     }
@@ -110,6 +113,8 @@ PointerEvent EventSystem::makeEvent(Vec2 position, Node* current) const {
 
 void EventSystem::process() {
     const Input& in = engine_.input();
+    if (in.scroll != Vec2(0.f))
+        scroll(in.scrollPosition, in.scroll);
     if (in.down) {
         if (pressed_)
             pointerUp(lastPosition_, false); // a release we never saw: no click
@@ -126,14 +131,26 @@ void EventSystem::process() {
     }
 }
 
+void EventSystem::scroll(Vec2 position, Vec2 notches) {
+    Node* hit = raycast(position);
+    Target target = findHandler(hit, Want::Scroll);
+    PointerHandler* h = target.get();
+    if (!h)
+        return;
+    PointerEvent e = makeEvent(position, hit);
+    e.delta = Vec2(0.f);
+    e.scroll = notches;
+    h->onScroll(e);
+}
+
 void EventSystem::pointerDown(Vec2 position) {
     Node* hit = raycast(position);
     pressed_ = true;
     dragging_ = false;
     pressPosition_ = lastPosition_ = position;
     pressNode_ = Weak<Node>(hit);
-    press_ = findHandler(hit, true);
-    drag_ = findHandler(hit, false);
+    press_ = findHandler(hit, Want::Press);
+    drag_ = findHandler(hit, Want::Drag);
     overPress_ = press_.owner() != nullptr;
     PointerEvent e = makeEvent(position, hit);
     // Copies: a handler may end the press by destroying things.
@@ -167,7 +184,7 @@ void EventSystem::pointerHeld(Vec2 position) {
     }
 
     if (Target press = press_; press.owner()) {
-        bool over = findHandler(hit, true).owner() == press.owner();
+        bool over = findHandler(hit, Want::Press).owner() == press.owner();
         if (over != overPress_) {
             overPress_ = over;
             if (auto* h = press.get())
@@ -185,7 +202,8 @@ void EventSystem::pointerUp(Vec2 position, bool allowClick) {
     PointerEvent e = makeEvent(position, hit);
     Target press = press_, drag = drag_;
     bool wasDragging = dragging_;
-    bool releasedOverPress = allowClick && press.owner() && findHandler(hit, true).owner() == press.owner();
+    bool releasedOverPress =
+        allowClick && press.owner() && findHandler(hit, Want::Press).owner() == press.owner();
 
     // The press is over before any handler runs, so a handler may start anything it likes.
     pressed_ = false;

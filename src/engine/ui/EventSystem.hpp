@@ -1,5 +1,5 @@
-// EventSystem: hands the frame's pointer to the UI: presses and clicks to buttons, drags to
-// scroll views.
+// EventSystem: hands the frame's pointer to the UI: presses and clicks to buttons, drags and the
+// wheel to scroll views.
 #pragma once
 
 #include "engine/core/Engine.hpp"
@@ -48,7 +48,9 @@ private:
         PointerHandler* get() const;
         Component* owner() const { return component.get(); }
     };
-    static Target findHandler(Node* from, bool press);
+    enum class Want { Press, Drag, Scroll };
+    static Target findHandler(Node* from, Want want);
+    void scroll(Vec2 position, Vec2 notches);
     void pointerDown(Vec2 position);
     void pointerHeld(Vec2 position);
     // Without allowClick the press is cancelled (its release was lost).

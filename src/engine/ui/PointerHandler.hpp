@@ -1,5 +1,5 @@
-// PointerHandler: the interface through which the event system hands pointer presses and drags
-// to components (buttons, scroll views, anything the game makes touchable).
+// PointerHandler: the interface through which the event system hands pointer presses, drags and
+// wheel turns to components (buttons, scroll views, anything the game makes touchable).
 #pragma once
 
 #include "engine/core/Types.hpp"
@@ -16,18 +16,21 @@ struct PointerEvent {
     Node* pressNode = nullptr;   // the raycast target that took the press
     Node* currentNode = nullptr; // the raycast target under the pointer now (may be null)
     bool dragging = false;       // the press has turned into a drag
+    Vec2 scroll{0.f};            // wheel notches this frame: x to the right, y away from the player
 };
 
 // A component implements this interface next to deriving from ComponentOf. The event system
 // finds, from the node the pointer hits, the nearest handler (that node or an ancestor) with
-// handlesPress() for presses and clicks, and the nearest with handlesDrag() for drags, so a drag
-// that starts on a button inside a scroll view moves the scroll view.
+// handlesPress() for presses and clicks, the nearest with handlesDrag() for drags, so a drag
+// that starts on a button inside a scroll view moves the scroll view, and the nearest with
+// handlesScroll() for the wheel.
 class PointerHandler {
 public:
     virtual ~PointerHandler() = default;
 
     virtual bool handlesPress() const { return true; }
     virtual bool handlesDrag() const { return false; }
+    virtual bool handlesScroll() const { return false; }
     // Screen pixels the pointer must travel from the press before a drag begins.
     virtual float dragThreshold() const { return 10.f; }
 
@@ -47,6 +50,10 @@ public:
     virtual void onBeginDrag(const PointerEvent& e) { (void)e; }
     virtual void onDrag(const PointerEvent& e) { (void)e; }
     virtual void onEndDrag(const PointerEvent& e) { (void)e; }
+
+    // The wheel (or a touchpad's two-finger scroll) turned over the nearest handler with
+    // handlesScroll(), pressed or not.
+    virtual void onScroll(const PointerEvent& e) { (void)e; }
 };
 
 } // namespace engine

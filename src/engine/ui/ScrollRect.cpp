@@ -63,8 +63,8 @@ void ScrollRect::NodeRef::set(Node* node) {
 ScrollRect::ScrollRect(const ScrollRect& other)
     : ComponentOf<ScrollRect>(other), PointerHandler(other), movementType(other.movementType),
       elasticity(other.elasticity), inertia(other.inertia), decelerationRate(other.decelerationRate),
-      dragThresholdPixels(other.dragThresholdPixels), horizontal_(other.horizontal_),
-      vertical_(other.vertical_) {
+      dragThresholdPixels(other.dragThresholdPixels), scrollSensitivity(other.scrollSensitivity),
+      horizontal_(other.horizontal_), vertical_(other.vertical_) {
     content_.raw = other.content_.get();
     viewport_.raw = other.viewport_.get();
 }
@@ -233,6 +233,7 @@ void ScrollRect::fields(FieldVisitor& v) {
     v.field("inertia", inertia);
     v.field("decelerationRate", decelerationRate);
     v.field("dragThreshold", dragThresholdPixels);
+    v.field("scrollSensitivity", scrollSensitivity);
 }
 
 void ScrollRect::awake() {
@@ -336,6 +337,43 @@ Vec2 ScrollRect::releaseVelocity(double now) const {
         }
     }
     return Vec2(0.f);
+}
+
+// --- the wheel ---
+
+void ScrollRect::onScroll(const PointerEvent& e) {
+    Node* c = content_.get();
+    if (!c || dragging_)
+        return;
+    // Turning the wheel towards the player shows what lies below, and to the right what lies to
+    // the right: the content moves the other way.
+    Vec2 turn{-e.scroll.x, -e.scroll.y};
+    if (horizontal_ && !vertical_) {
+        if (std::fabs(e.scroll.y) > std::fabs(e.scroll.x))
+            turn = {e.scroll.y, 0.f}; // towards the player: on to the right
+        turn.y = 0.f;
+    } else if (vertical_ && !horizontal_) {
+        if (std::fabs(e.scroll.x) > std::fabs(e.scroll.y))
+            turn = {0.f, e.scroll.x};
+        turn.x = 0.f;
+    }
+    // From design units to the content's parent space, which may be scaled.
+    const Vec3 from = Camera::screenToWorld(e.position);
+    const Vec3 to = from + Vec3(turn * scrollSensitivity, 0.f);
+    Node* parent = c->parent();
+    const Vec2 step = parent ? Vec2(parent->inverseTransformPoint(to) - parent->inverseTransformPoint(from))
+                             : Vec2(to - from);
+    Vec2 target = contentPosition() + step;
+    Vec2 lo(0.f), hi(0.f), view(0.f);
+    if (movementType != MovementType::Unrestricted && positionRange(lo, hi, view))
+        for (int a = 0; a < 2; ++a)
+            if (axisOn(a))
+                target[a] = std::clamp(target[a], std::min(lo[a], hi[a]), std::max(lo[a], hi[a]));
+    for (int a = 0; a < 2; ++a)
+        if (!axisOn(a))
+            target[a] = contentPosition()[a];
+    velocity_ = Vec2(0.f);
+    setContentPosition(target);
 }
 
 // --- coasting ---

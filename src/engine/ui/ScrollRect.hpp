@@ -24,7 +24,9 @@ enum class MovementType {
 // its speed and slows down by `decelerationRate` (the part of the speed left after one second).
 // All motion is computed in closed form per frame, so it does not depend on the frame rate.
 // Turning an axis off stops its motion at once, also in the middle of a drag: the tray switches
-// horizontal scrolling off while a piece is lifted out of it.
+// horizontal scrolling off while a piece is lifted out of it. The wheel moves the content by
+// `scrollSensitivity` design units a notch, up to its ends; a view that scrolls along one axis
+// only takes either wheel for it (the vertical wheel moves the tray sideways).
 class ScrollRect : public ComponentOf<ScrollRect>, public PointerHandler {
 public:
     static constexpr const char* kClassName = "ScrollRect";
@@ -48,6 +50,7 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f; // speed left after one second of coasting, 0..1
     float dragThresholdPixels = 10.f;
+    float scrollSensitivity = 90.f; // design units per wheel notch
 
     // Content units per second, in the content's parent space.
     Vec2 velocity() const { return velocity_; }
@@ -65,7 +68,7 @@ public:
 
     // Scene fields: "content", "viewport", "horizontal", "vertical", "movementType"
     // ("Unrestricted"/"Elastic"/"Clamped"), "elasticity", "inertia", "decelerationRate",
-    // "dragThreshold".
+    // "dragThreshold", "scrollSensitivity".
     void fields(FieldVisitor& v) override;
     void awake() override;
     void onDisable() override;
@@ -78,6 +81,8 @@ public:
     void onBeginDrag(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;
     void onEndDrag(const PointerEvent& e) override;
+    bool handlesScroll() const override { return horizontal_ || vertical_; }
+    void onScroll(const PointerEvent& e) override;
 
 private:
     // A node reference set by scene files and clones as a raw pointer, observed so that a

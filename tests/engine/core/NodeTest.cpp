@@ -118,7 +118,7 @@ TEST(Node, AnchoredToAnEdgeStaysThereWhenTheScreenChanges) {
     EXPECT_NEAR(canvas->size().y, 1334.f, 1e-3f);
     EXPECT_NEAR(d.screenRect(top).max().y, 1334.f, 0.01f);
 
-    d.setScreenSize(1080, 2340); // a tall phone: the canvas is 750 x 1625
+    d.setWindowSize(1080, 2340); // a tall phone: the canvas is 750 x 1625
     EXPECT_NEAR(canvas->size().y, 1625.f, 1e-3f);
     EXPECT_NEAR(d.screenRect(top).max().y, 2340.f, 0.01f);
     EXPECT_NEAR(d.screenRect(top).height, 120.f * 1080.f / 750.f, 0.01f);

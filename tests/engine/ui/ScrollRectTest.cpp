@@ -1,4 +1,5 @@
-// The tray's scroll view: the drag threshold, inertia, the ends, and scrolling switched off.
+// The tray's scroll view: the drag threshold, inertia, the ends, scrolling switched off, and the
+// mouse wheel.
 #include "UiFixture.hpp"
 
 #include "engine/ui/EventSystem.hpp"
@@ -252,6 +253,72 @@ TEST_F(ScrollRectTest, ADestroyedContentIsNone) {
     pressAndMove(150, -20, 6);
     release();
     driver.step(5);
+}
+
+// The wheel over a sideways strip: either wheel moves it, towards the player or to the right
+// showing what lies further right, 90 units a notch, and never past an end.
+struct WheelCase {
+    const char* name;
+    Vec2 notches;
+    float x; // the content's position afterwards, from -200
+};
+
+class ScrollRectWheel : public ScrollRectTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(ScrollRectWheel, MovesTheStripUnderThePointer) {
+    const WheelCase& c = GetParam();
+    scroll->setHorizontalNormalizedPosition(0.5f); // x -500
+    driver.scroll(screenOfWorld({100, 0}), c.notches);
+    driver.step();
+    EXPECT_FLOAT_EQ(x(), c.x);
+    EXPECT_FLOAT_EQ(content->localPosition().y, 0.f);
+    EXPECT_EQ(scroll->velocity(), Vec2(0.f)) << "the wheel sets no fling going";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollRectWheel,
+                         ::testing::Values(WheelCase{"DownShowsTheRight", {0.f, -1.f}, -590.f},
+                                           WheelCase{"UpShowsTheLeft", {0.f, 2.f}, -320.f},
+                                           WheelCase{"RightShowsTheRight", {1.f, 0.f}, -590.f},
+                                           WheelCase{"ATouchpadsFraction", {-0.5f, 0.f}, -455.f},
+                                           WheelCase{"StopsAtTheRightEnd", {0.f, -10.f}, -800.f},
+                                           WheelCase{"StopsAtTheLeftEnd", {0.f, 10.f}, -200.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScrollRectTest, TheWheelOutsideTheViewOrWithScrollingOffMovesNothing) {
+    driver.scroll(screenOfWorld({0, 300}), {0.f, -1.f}); // above the strip
+    driver.step();
+    EXPECT_FLOAT_EQ(x(), -200.f);
+    scroll->setHorizontal(false);
+    driver.scroll(screenOfWorld({0, 0}), {0.f, -1.f});
+    driver.step();
+    EXPECT_FLOAT_EQ(x(), -200.f);
+}
+
+TEST_F(ScrollRectTest, TheWheelOverAButtonInsideTheStripScrollsTheStrip) {
+    int clicks = 0;
+    button(content, "Piece", {300, 0}, {150, 150}, &clicks);
+    driver.scroll(screenOfWorld({100, 0}), {0.f, -1.f});
+    driver.step();
+    EXPECT_FLOAT_EQ(x(), -290.f);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ScrollRectTest, AVerticalListTakesTheWheelUpAndDown) {
+    Node* list = box(canvas, "List", {0, 400}, {300, 300});
+    auto* vertical = list->addComponent<ScrollRect>();
+    vertical->setHorizontal(false);
+    Node* items = list->createChild("Items");
+    items->setPivot({0.5f, 1.f});
+    items->setSizeDelta({300, 1200});
+    items->setLocalPosition({0, 150, 0}); // its top at the view's top
+    vertical->setContent(items);
+    driver.scroll(screenOfWorld({0, 400}), {0.f, -3.f});
+    driver.step();
+    EXPECT_FLOAT_EQ(items->localPosition().y, 420.f) << "towards the player: the list moves up";
+    driver.scroll(screenOfWorld({0, 400}), {0.f, 1.f});
+    driver.step();
+    EXPECT_FLOAT_EQ(items->localPosition().y, 330.f);
+    EXPECT_FLOAT_EQ(x(), -200.f) << "the strip below is not under the pointer";
 }
 
 } // namespace

@@ -15,7 +15,7 @@ void HeadlessBackend::pollEvents(Input& input) {
     }
 }
 
-void HeadlessBackend::render(World&, bool dirty) {
+void HeadlessBackend::render(World&, const ScreenFrame&, bool dirty) {
     ++framesDrawn_;
     if (dirty)
         ++dirtyFrames_;

@@ -10,11 +10,12 @@ namespace engine {
 class HeadlessBackend : public Backend {
 public:
     void pollEvents(Input& input) override;
-    void render(World& world, bool dirty) override;
+    void render(World& world, const ScreenFrame& frame, bool dirty) override;
     // A grey RGB texture of the rectangle's size: there is no picture without a renderer, but the
     // callers' sizes and flows are the real ones.
     std::shared_ptr<Texture> capture(Rect pixels) override;
 
+    // Events in surface pixels, as a window would send them.
     void queue(Input::Event e) { events_.push_back(e); }
     long framesDrawn() const { return framesDrawn_; }
     long dirtyFrames() const { return dirtyFrames_; }

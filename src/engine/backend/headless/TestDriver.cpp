@@ -14,24 +14,27 @@ TestDriver::TestDriver(int widthPixels, int heightPixels, float frameTime) : fra
     auto backend = std::make_unique<HeadlessBackend>();
     backend_ = backend.get();
     engine_ = std::make_unique<Engine>(std::move(backend));
-    engine_->setScreenSize(widthPixels, heightPixels);
+    engine_->setWindowSize(widthPixels, heightPixels);
     installStandardServices(*engine_);
 }
 
 TestDriver::~TestDriver() = default;
 
-void TestDriver::setScreenSize(int widthPixels, int heightPixels) {
-    engine_->setScreenSize(widthPixels, heightPixels);
+void TestDriver::setWindowSize(int widthPixels, int heightPixels) {
+    engine_->setWindowSize(widthPixels, heightPixels);
 }
 
 void TestDriver::press(Vec2 screen) {
-    backend_->queue({Input::EventKind::PointerDown, screen});
+    backend_->queue({Input::EventKind::PointerDown, engine_->frame().toWindow(screen)});
 }
 void TestDriver::move(Vec2 screen) {
-    backend_->queue({Input::EventKind::PointerMove, screen});
+    backend_->queue({Input::EventKind::PointerMove, engine_->frame().toWindow(screen)});
 }
 void TestDriver::release(Vec2 screen) {
-    backend_->queue({Input::EventKind::PointerUp, screen});
+    backend_->queue({Input::EventKind::PointerUp, engine_->frame().toWindow(screen)});
+}
+void TestDriver::scroll(Vec2 screen, Vec2 notches) {
+    backend_->queue({Input::EventKind::Scroll, engine_->frame().toWindow(screen), notches});
 }
 void TestDriver::back() {
     backend_->queue({Input::EventKind::Back, {}});

@@ -1,5 +1,5 @@
 // TestDriver: runs the engine headless for tests and tools, and plays the player's part: pointer
-// presses and moves in screen pixels, the back key, frames stepped with a fixed time.
+// presses and moves in screen pixels, the wheel, the back key, frames stepped with a fixed time.
 #pragma once
 
 #include "engine/backend/headless/HeadlessBackend.hpp"
@@ -16,6 +16,8 @@ class Node;
 // process-wide parts stay as the test set them.
 class TestDriver {
 public:
+    // The size is the pretend window's; a window less tall than the design's shape shows the game
+    // in a portrait frame inside it (see ScreenFrame).
     explicit TestDriver(int widthPixels = 750, int heightPixels = 1334, float frameTime = 1.f / 60.f);
     ~TestDriver();
     TestDriver(const TestDriver&) = delete;
@@ -25,14 +27,18 @@ public:
     HeadlessBackend& backend() { return *backend_; }
     World& world() { return engine_->world(); }
 
-    void setScreenSize(int widthPixels, int heightPixels);
+    // Resizes the pretend window, as a player dragging its edge would (between frames).
+    void setWindowSize(int widthPixels, int heightPixels);
     void setFrameTime(float seconds) { frameTime_ = seconds; }
     float frameTime() const { return frameTime_; }
 
-    // Pointer events in screen pixels (origin bottom left); they take effect in the next frame.
+    // Pointer events in screen pixels (origin at the frame's bottom left); they take effect in
+    // the next frame. Events at window pixels (the pillarbox too) go to backend().queue().
     void press(Vec2 screen);
     void move(Vec2 screen);
     void release(Vec2 screen);
+    // The wheel turned by `notches` (y away from the player, x to the right) over `screen`.
+    void scroll(Vec2 screen, Vec2 notches);
     void back();
 
     void step(int frames = 1);

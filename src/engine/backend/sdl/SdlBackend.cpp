@@ -3,6 +3,7 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/resources/Resources.hpp"
 
 #include <SDL.h>
 
@@ -105,6 +106,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
     }
     SDL_SetRenderDrawBlendMode(b->sdlRenderer_, SDL_BLENDMODE_BLEND);
     b->renderer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_, options.fonts);
+    b->backdrop_ = options.backdrop;
     b->updateMetrics();
     Log::info("Window " + std::to_string(b->metrics_.windowWidth) + "x" +
               std::to_string(b->metrics_.windowHeight) + ", drawing " + std::to_string(b->pixelWidth_) + "x" +
@@ -187,20 +189,27 @@ void SdlBackend::pollEvents(Input& input) {
         reportedWidth_ = pixelWidth_;
         reportedHeight_ = pixelHeight_;
         if (Engine::exists())
-            Engine::get().setScreenSize(pixelWidth_, pixelHeight_);
+            Engine::get().setWindowSize(pixelWidth_, pixelHeight_);
     }
 }
 
 void SdlBackend::drawFrame() {
     lastDrawn_ = nowSeconds();
-    renderer_->draw(*world_);
+    if (frame_.pillarboxed() && !backdropLoaded_) {
+        // Only a window wider than a phone needs it, and only once.
+        backdropLoaded_ = true;
+        if (!backdrop_.empty())
+            renderer_->backdrop = Resources::loadSprite(backdrop_);
+    }
+    renderer_->draw(*world_, frame_);
     needPresent_ = true;
     frameFresh_ = true;
     ++framesDrawn_;
 }
 
-void SdlBackend::render(World& world, bool dirty) {
+void SdlBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
     world_ = &world;
+    frame_ = frame;
     frameFresh_ = false;
     if (!dirty && !repaint_ && !renderer_->wantsRedraw())
         return;

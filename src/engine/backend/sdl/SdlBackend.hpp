@@ -20,13 +20,16 @@ struct SdlBackendOptions {
     int height = 800;
     std::string title = "Tile Puzzle";
     SdlTextCache::Fonts fonts; // default faces for texts that name no font
+    // The picture at the sides of the game's frame in a window wider than a phone (a resource
+    // name; empty: black).
+    std::string backdrop;
 };
 
-// A resizable, high-density aware window. The engine's screen is the drawable in real pixels, and
-// follows the window when it is resized. A frame is drawn only when the engine says something
-// changed (or the window needs repainting), and presented when the next frame is due, so that
-// a capture at the end of the frame still reads the finished picture. Between frames the backend
-// sleeps in SDL_WaitEventTimeout: vsync paces drawn frames where the driver has it, a 60 Hz
+// A resizable, high-density aware window. The engine's window is the drawable in real pixels, and
+// follows the window when it is resized; the game's frame lies inside it (see ScreenFrame). A frame is drawn
+// only when the engine says something changed (or the window needs repainting), and presented when the next
+// frame is due, so that a capture at the end of the frame still reads the finished picture. Between frames
+// the backend sleeps in SDL_WaitEventTimeout: vsync paces drawn frames where the driver has it, a 60 Hz
 // limiter does otherwise, a screen idle for a second steps at 20 Hz, and a press or a key wakes
 // it at once.
 class SdlBackend : public Backend {
@@ -38,7 +41,7 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     void pollEvents(Input& input) override;
-    void render(World& world, bool dirty) override;
+    void render(World& world, const ScreenFrame& frame, bool dirty) override;
     std::shared_ptr<Texture> capture(Rect pixels) override;
     void waitForNextFrame() override;
     bool quitRequested() const override { return quit_; }
@@ -75,6 +78,9 @@ private:
     SdlInput::Metrics metrics_;
     std::vector<Input::Event> pending_;
     World* world_ = nullptr;
+    ScreenFrame frame_;
+    std::string backdrop_;
+    bool backdropLoaded_ = false;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     int reportedWidth_ = 0, reportedHeight_ = 0;
     bool vsync_ = false;

@@ -75,6 +75,18 @@ void SdlInput::handle(const SDL_Event& e, const Metrics& m, std::vector<Input::E
         last_ = touchToPixels(e.tfinger.x, e.tfinger.y, m);
         push(out, Input::EventKind::PointerUp, last_);
         return;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID)
+            return;
+        // Touchpads give fractions of a notch; consecutive turns at one place add up.
+        const Vec2 at = mouseToPixels(e.wheel.mouseX, e.wheel.mouseY, m),
+                   turn{e.wheel.preciseX, e.wheel.preciseY};
+        if (!out.empty() && out.back().kind == Input::EventKind::Scroll && out.back().position == at)
+            out.back().scroll += turn;
+        else
+            out.push_back({Input::EventKind::Scroll, at, turn});
+        return;
+    }
     case SDL_KEYDOWN:
         if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
             out.push_back({Input::EventKind::Back, last_});

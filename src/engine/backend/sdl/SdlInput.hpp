@@ -13,7 +13,8 @@ namespace engine {
 // and the other is ignored meanwhile (so SDL's mouse events made up from touches, and touches
 // made up from the mouse, never double a press). Positions become drawable pixels with the
 // origin at the bottom left, which differs from window coordinates on high-density screens.
-// Escape and the Android back key are the back key.
+// Escape and the Android back key are the back key. The wheel, and a touchpad's two-finger
+// scroll, turn where the mouse is.
 class SdlInput {
 public:
     struct Metrics {

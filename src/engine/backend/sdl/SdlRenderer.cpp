@@ -115,24 +115,85 @@ void SdlRenderer::quad(SDL_Texture* texture, const Affine& m, const Rect& l, SDL
 }
 
 void SdlRenderer::draw(World& world) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0)
+        return;
+    ScreenFrame whole;
+    whole.windowWidth = whole.width = w;
+    whole.windowHeight = whole.height = h;
+    draw(world, whole);
+}
+
+void SdlRenderer::draw(World& world, const ScreenFrame& frame) {
     stats_ = {};
     wantsRedraw_ = false;
-    if (SDL_GetRendererOutputSize(renderer_, &width_, &height_) != 0 || width_ <= 0 || height_ <= 0)
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
         return;
+    // The frame as it lies on this output; a window resized since the frame was fitted draws
+    // into what it has until the engine catches up.
+    frame_.w = width_ = std::min(frame.width, outW);
+    frame_.h = height_ = std::min(frame.height, outH);
+    frame_.x = std::clamp(frame.x, 0, outW - width_);
+    frame_.y = std::clamp(outH - frame.y - frame.height, 0, outH - height_);
     pixelsPerUnit_ = static_cast<float>(width_) / kDesignWidth;
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipped_ = false;
     SDL_Color clear = toColor(clearColor, clearColor.a);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+    const bool framed = width_ != outW || height_ != outH;
+    if (framed) {
+        drawBackdrop(outW, outH);
+        // Drawing and clipping inside the viewport are relative to its corner.
+        SDL_RenderSetViewport(renderer_, &frame_);
+    }
 
     UiGeometry::walk(world, [this](Node& node, const UiNodeState& state) { drawNode(node, state); });
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipped_ = false;
+    if (framed)
+        SDL_RenderSetViewport(renderer_, nullptr);
     wantsRedraw_ = textures_.wantsRedraw();
     textures_.endFrame();
     texts_.endFrame();
+}
+
+void SdlRenderer::drawBackdrop(int outW, int outH) {
+    const SDL_Rect whole{0, 0, outW, outH};
+    const std::shared_ptr<Texture> texture = backdrop ? backdrop->texture : nullptr;
+    if (texture && texture->width > 0 && texture->height > 0) {
+        // Rasterised at the frame's width, as the game's own background is when it fills the
+        // frame: both share one rasterisation, and the sides stretch it.
+        if (SDL_Texture* tex = textures_.get(texture, static_cast<float>(width_))) {
+            const Rect& r = backdrop->rect;
+            const float tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+            int rw = 0, rh = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &rw, &rh);
+            const SDL_Rect src{static_cast<int>(std::lround(r.x / tw * rw)),
+                               static_cast<int>(std::lround(r.y / th * rh)),
+                               std::max(1, static_cast<int>(std::lround(r.width / tw * rw))),
+                               std::max(1, static_cast<int>(std::lround(r.height / th * rh)))};
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(renderer_, tex, &src, &whole);
+            ++stats_.drawCalls;
+        }
+    }
+    if (sideShade > 0.f) {
+        const SDL_Rect sides[4] = {{0, 0, frame_.x, outH},
+                                   {frame_.x + frame_.w, 0, outW - frame_.x - frame_.w, outH},
+                                   {frame_.x, 0, frame_.w, frame_.y},
+                                   {frame_.x, frame_.y + frame_.h, frame_.w, outH - frame_.y - frame_.h}};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, toColor({}, sideShade).a);
+        for (const SDL_Rect& side : sides)
+            if (side.w > 0 && side.h > 0)
+                SDL_RenderFillRect(renderer_, &side);
+    }
 }
 
 bool SdlRenderer::applyClip(const UiNodeState& state) {
@@ -373,6 +434,9 @@ std::shared_ptr<Texture> SdlRenderer::readPixels(Rect pixels) {
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0)
         return nullptr;
+    // Before the first frame the frame is the whole output.
+    const SDL_Rect frame = frame_.w > 0 && frame_.h > 0 ? frame_ : SDL_Rect{0, 0, outW, outH};
+    const int frameBottom = outH - frame.y - frame.h; // from the output's bottom
     const int x = static_cast<int>(std::floor(pixels.x)), y = static_cast<int>(std::floor(pixels.y));
     const int w = static_cast<int>(std::min(pixels.width, 16384.f));
     const int h = static_cast<int>(std::min(pixels.height, 16384.f));
@@ -383,14 +447,16 @@ std::shared_ptr<Texture> SdlRenderer::readPixels(Rect pixels) {
     out->pixels.assign(static_cast<size_t>(w) * h * 3, 0);
     out->version = 1;
 
-    // The part that lies on the output; y counts up from the bottom here and down in SDL.
-    const int ix0 = std::max(x, 0), iy0 = std::max(y, 0);
-    const int ix1 = std::min(x + w, outW), iy1 = std::min(y + h, outH);
+    // The part that lies on the frame and the output; y counts up from the frame's bottom here
+    // and down from the output's top in SDL.
+    const int ix0 = std::max({x, 0, -frame.x}), iy0 = std::max({y, 0, -frameBottom});
+    const int ix1 = std::min({x + w, frame.w, outW - frame.x}),
+              iy1 = std::min({y + h, frame.h, outH - frameBottom});
     if (ix1 <= ix0 || iy1 <= iy0)
         return out;
     const int rw = ix1 - ix0, rh = iy1 - iy0;
     std::vector<std::uint8_t> rows(static_cast<size_t>(rw) * rh * 3);
-    SDL_Rect area{ix0, outH - iy1, rw, rh};
+    SDL_Rect area{frame.x + ix0, outH - frameBottom - iy1, rw, rh};
     if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, rows.data(), rw * 3) != 0) {
         Log::warning(std::string("Capture: cannot read the frame (") + SDL_GetError() + ")");
         return nullptr;

@@ -3,6 +3,8 @@
 
 #include "engine/backend/sdl/SdlTextCache.hpp"
 #include "engine/backend/sdl/SdlTextureCache.hpp"
+#include "engine/core/Assets.hpp"
+#include "engine/core/ScreenFrame.hpp"
 #include "engine/core/Types.hpp"
 
 #include <SDL_render.h>
@@ -22,8 +24,10 @@ struct ImageQuad;
 struct UiNodeState;
 
 // Works with any SDL renderer: a window's, or a software renderer on a surface (tests and
-// benchmarks). The design canvas is 750 units across the renderer's output, whatever its size in
-// pixels, with the origin at the centre and y up.
+// benchmarks). The design canvas is 750 units across the frame, whatever its size in pixels,
+// with the origin at the centre and y up; the frame is the whole output unless one is given.
+// Around a frame narrower than the output the backdrop is drawn, stretched over the whole output
+// and shaded a little, so that the game's own background seems to run on at the sides.
 //
 // Nodes are drawn in tree order (parents first, earlier siblings first) and every graphic on a
 // node in component order. Images without a sprite fill their rectangle with their colour; an
@@ -45,9 +49,10 @@ public:
 
     // Clears and draws a whole frame into the renderer's target (without presenting it).
     void draw(World& world);
-    // A rectangle of what was drawn (pixels, origin bottom left) as a 24-bit RGB texture, rows
-    // from the top. The texture has the size asked for, fractions dropped; parts outside the
-    // output are black. Null for an empty rectangle or when the renderer cannot read.
+    void draw(World& world, const ScreenFrame& frame);
+    // A rectangle of what was drawn (frame pixels, origin at the frame's bottom left) as a 24-bit
+    // RGB texture, rows from the top. The texture has the size asked for, fractions dropped; parts
+    // outside the frame are black. Null for an empty rectangle or when the renderer cannot read.
     std::shared_ptr<Texture> readPixels(Rect pixels);
 
     // Something drawn in the last frame will look better in the next one (a vector image whose
@@ -59,9 +64,14 @@ public:
     SdlTextCache& texts() { return texts_; }
 
     Color clearColor{0.f, 0.f, 0.f, 1.f};
+    // Drawn at the sides of a frame narrower than the output; none: the clear colour.
+    SpritePtr backdrop;
+    // How much darker the sides are than the backdrop (0 none, 1 black).
+    float sideShade = 0.06f;
 
 private:
     struct Affine; // a node's local-to-screen mapping
+    void drawBackdrop(int outputWidth, int outputHeight);
     bool applyClip(const UiNodeState& state);
     void drawNode(Node& node, const UiNodeState& state);
     void drawImage(const Image& image, const Affine& m, float alpha);
@@ -79,7 +89,8 @@ private:
     SDL_Renderer* renderer_;
     SdlTextureCache textures_;
     SdlTextCache texts_;
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0; // the frame's size
+    SDL_Rect frame_{0, 0, 0, 0}; // where the frame lies on the output, y from the top
     float pixelsPerUnit_ = 1.f;
     bool clipped_ = false;
     SDL_Rect clip_{0, 0, 0, 0};

@@ -46,7 +46,7 @@ TEST_P(BoardShots, WritesTheGuideTheDragThePictureLevelAndTheWin) {
                                {{"DISPLAY", x.display()},
                                 {"SDL_AUDIODRIVER", "dummy"},
                                 {"ASAN_OPTIONS", "detect_leaks=0"},
-                                {"GAME_ASSETS", GAME_SOURCE_DIR "/assets"}},
+                                {"GAME_ASSETS_DIR", GAME_SOURCE_DIR "/assets"}},
                                120);
     ASSERT_TRUE(result.finished) << result.output;
     ASSERT_EQ(result.exitCode, 0) << result.output;

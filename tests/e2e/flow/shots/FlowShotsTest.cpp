@@ -32,9 +32,12 @@ size_t colours(const std::string& path, int& width, int& height) {
 }
 
 std::map<std::string, std::string> env(const std::string& display, const std::string& data) {
-    return {
-        {"DISPLAY", display},    {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"},
-        {"GAME_DATA_DIR", data}, {"SDL_VIDEODRIVER", ""},      {"GAME_ASSETS", GAME_SOURCE_DIR "/assets"}};
+    return {{"DISPLAY", display},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"GAME_DATA_DIR", data},
+            {"SDL_VIDEODRIVER", ""},
+            {"GAME_ASSETS_DIR", GAME_SOURCE_DIR "/assets"}};
 }
 
 TEST(FlowShots, TheProgramStartsOnTheLoadingSceneAndReachesTheMenu) {
@@ -56,7 +59,7 @@ TEST(FlowShots, TheProgramStartsOnTheLoadingSceneAndReachesTheMenu) {
     fs::remove_all(out);
 }
 
-TEST(FlowShots, FlowShotsWritesTheListTheLevelTheSettingsAndTheDial) {
+TEST(FlowShots, FlowShotsWritesTheFlowFromTheListToTheRewardScreens) {
     sdltest::Xvfb x(850, 1434);
     ASSERT_TRUE(x.started()) << x.error();
     const std::string out = sdltest::tempFolder("flow-shots");
@@ -64,7 +67,8 @@ TEST(FlowShots, FlowShotsWritesTheListTheLevelTheSettingsAndTheDial) {
         sdltest::run(FLOW_SHOTS_BINARY, {"--out", out, "--size", "750x1334"}, env(x.display(), out), 180);
     ASSERT_TRUE(r.finished) << r.output;
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* shot : {"flow-menu", "flow-levels", "flow-level", "flow-settings", "flow-dial"}) {
+    for (const char* shot : {"flow-menu", "flow-levels", "flow-level", "flow-settings", "flow-dial",
+                             "flow-achievements", "flow-signin", "flow-share", "flow-lucky"}) {
         const std::string path = out + "/" + shot + "-750x1334.png";
         ASSERT_TRUE(fs::exists(path)) << path << "\n" << r.output;
         int w = 0, h = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the flow's screenshots for docs/ under a virtual X server: the program's own loading
 # scene and main menu (its --screenshot switch), then flow_shots for the level list, a level, the
-# settings dialog and the win dial.
+# settings dialog, the win dial, the achievements, the sign-in, the share view and the lucky cards.
 #   tests/e2e/flow/shots/screenshots.sh [BUILD_FOLDER]      (default build)
 set -euo pipefail
 cd "$(dirname "$0")/../../../.."
@@ -25,6 +25,6 @@ export DISPLAY=":$display" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy GAM
 "$game" --size $size --frames 20 --screenshot docs/flow-loading.png
 "$game" --size $size --frames 150 --screenshot docs/flow-menu.png
 "$shots" --out "$out" --size $size
-for name in levels level settings dial; do
+for name in levels level settings dial achievements signin share lucky; do
     cp "$out/flow-$name-$size.png" "docs/flow-$name.png"
 done

@@ -75,12 +75,15 @@ protected:
     std::unique_ptr<engine::Engine> engine;
 };
 
-TEST_F(Backend, TheScreenIsTheDrawableInPixels) {
+// The fixture's window, 300 x 400, is squarer than a phone: the screen is the portrait frame of
+// the design's shape at the window's full height, 400 * 750 / 1334 = 224 pixels wide, centred.
+TEST_F(Backend, TheScreenIsThePortraitFrameInsideTheDrawable) {
     frame();
-    EXPECT_EQ(engine->screenWidth(), sdl->pixelWidth());
-    EXPECT_EQ(engine->screenHeight(), sdl->pixelHeight());
-    EXPECT_EQ(engine->screenWidth(), 300);
+    EXPECT_EQ(engine->frame().windowWidth, sdl->pixelWidth());
+    EXPECT_EQ(engine->frame().windowHeight, sdl->pixelHeight());
+    EXPECT_EQ(engine->screenWidth(), 224);
     EXPECT_EQ(engine->screenHeight(), 400);
+    EXPECT_EQ(engine->frame().x, 38);
 }
 
 TEST_F(Backend, TheScreenFollowsTheWindowWhenItIsResized) {
@@ -93,13 +96,18 @@ TEST_F(Backend, TheScreenFollowsTheWindowWhenItIsResized) {
     const long drawn = sdl->framesDrawn();
     SDL_SetWindowSize(sdl->sdlWindow(), 500, 300);
     frame(2);
-    EXPECT_EQ(engine->screenWidth(), 500);
+    EXPECT_EQ(engine->frame().windowWidth, 500);
+    EXPECT_EQ(engine->screenWidth(), 168);
     EXPECT_EQ(engine->screenHeight(), 300);
     EXPECT_GT(sdl->framesDrawn(), drawn) << "the new size is drawn";
-    // Still 750 units across: the corner node sits at the new top right corner.
+    // Still 750 units across the frame: the corner node sits at the frame's new top right corner.
     engine::Vec2 at = engine::Camera::worldToScreen(corner->position());
-    EXPECT_NEAR(at.x, 500 - 50 * 500 / 750.f, 0.5f);
-    EXPECT_NEAR(at.y, 300 - 50 * 500 / 750.f, 0.5f);
+    EXPECT_NEAR(at.x, 168 - 50 * 168 / 750.f, 0.5f);
+    EXPECT_NEAR(at.y, 300 - 50 * 168 / 750.f, 0.5f);
+    SDL_SetWindowSize(sdl->sdlWindow(), 300, 600);
+    frame(2);
+    EXPECT_EQ(engine->screenWidth(), 300) << "a window taller than a phone is all frame";
+    EXPECT_EQ(engine->screenHeight(), 600);
 }
 
 TEST_F(Backend, AFrameIsDrawnOnlyWhenSomethingChanged) {
@@ -166,21 +174,24 @@ TEST_F(Backend, CaptureReadsTheFinishedFrameEvenAfterIdleFrames) {
     struct Catcher {
         static engine::Routine run(engine::Backend* b, std::shared_ptr<engine::Texture>* out) {
             co_await engine::endOfFrame();
-            *out = b->capture({0, 0, 300, 400});
+            *out = b->capture({0, 0, 224, 400});
         }
     };
     holder->startCoroutine(Catcher::run(&engine->backend(), &shot));
     frame();
     ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->width, 300);
+    EXPECT_EQ(shot->width, 224);
     EXPECT_EQ(shot->height, 400);
     EXPECT_EQ(shot->format, engine::Texture::Format::RGB24);
+    // Screen pixels are the frame's: its left edge is the capture's first column.
     auto at = [&](int x, int row) {
-        const std::uint8_t* p = &shot->pixels[(static_cast<size_t>(row) * 300 + x) * 3];
+        const std::uint8_t* p = &shot->pixels[(static_cast<size_t>(row) * 224 + x) * 3];
         return Rgba{p[0], p[1], p[2], 255};
     };
-    EXPECT_TRUE(near(at(50, 200), {255, 0, 0, 255})) << str(at(50, 200));
-    EXPECT_TRUE(near(at(250, 200), {255, 255, 255, 255})) << str(at(250, 200));
+    EXPECT_TRUE(near(at(0, 200), {255, 0, 0, 255})) << str(at(0, 200));
+    EXPECT_TRUE(near(at(100, 200), {255, 0, 0, 255})) << str(at(100, 200));
+    EXPECT_TRUE(near(at(124, 200), {255, 255, 255, 255})) << str(at(124, 200));
+    EXPECT_TRUE(near(at(223, 200), {255, 255, 255, 255})) << str(at(223, 200));
 }
 
 TEST_F(Backend, MouseEventsClickAButtonAsAPlayerWould) {
@@ -189,18 +200,42 @@ TEST_F(Backend, MouseEventsClickAButtonAsAPlayerWould) {
     int clicks = 0;
     button->addComponent<engine::Button>()->addListener([&] { ++clicks; });
     frame(2);
-    // The button's centre: world (0, -250) is 100 pixels below the window's centre.
-    mouse(SDL_MOUSEBUTTONDOWN, 150, 300);
+    // The button's centre: world (0, -250) is 75 pixels below the window's centre.
+    mouse(SDL_MOUSEBUTTONDOWN, 150, 275);
     frame();
     EXPECT_TRUE(button->getComponent<engine::Button>()->isPressed());
-    mouse(SDL_MOUSEBUTTONUP, 150, 300);
+    mouse(SDL_MOUSEBUTTONUP, 150, 275);
     frame();
     EXPECT_EQ(clicks, 1);
 
-    mouse(SDL_MOUSEBUTTONDOWN, 150, 300);
+    mouse(SDL_MOUSEBUTTONDOWN, 150, 275);
     mouse(SDL_MOUSEBUTTONUP, 20, 20); // released elsewhere
     frame(2);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Backend, PressesOnThePillarboxReachNothing) {
+    Node* root = scene();
+    // As wide as the frame: its ends touch the frame's edges, 38 pixels in from the window's.
+    Node* bar = rect(root, "Bar", {0, -250}, {750, 120}, {0, 0, 1, 1});
+    int clicks = 0;
+    bar->addComponent<engine::Button>()->addListener([&] { ++clicks; });
+    frame(2);
+    for (int x : {5, 30, 270, 295}) {
+        mouse(SDL_MOUSEBUTTONDOWN, x, 275);
+        frame();
+        EXPECT_FALSE(bar->getComponent<engine::Button>()->isPressed()) << x;
+        mouse(SDL_MOUSEBUTTONUP, x, 275);
+        frame();
+    }
+    EXPECT_EQ(clicks, 0);
+    for (int x : {40, 259}) {
+        mouse(SDL_MOUSEBUTTONDOWN, x, 275);
+        frame();
+        mouse(SDL_MOUSEBUTTONUP, x, 275);
+        frame();
+    }
+    EXPECT_EQ(clicks, 2) << "just inside the frame's edges";
 }
 
 TEST_F(Backend, EscapeIsTheBackKey) {

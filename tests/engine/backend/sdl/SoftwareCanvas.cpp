@@ -22,7 +22,7 @@ std::string str(Rgba c) {
 }
 
 std::string assetsFolder() {
-    const char* env = std::getenv("GAME_ASSETS");
+    const char* env = std::getenv("GAME_ASSETS_DIR");
     return env && *env ? env : GAME_SOURCE_DIR "/assets";
 }
 
@@ -52,6 +52,10 @@ void SoftwareCanvas::draw() {
     renderer_->draw(world());
 }
 
+void SoftwareCanvas::drawFramed() {
+    renderer_->draw(world(), driver_.engine().frame());
+}
+
 Rgba SoftwareCanvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {-1, -1, -1, -1};
@@ -65,8 +69,9 @@ Rgba SoftwareCanvas::pixel(int x, int y) const {
 }
 
 Rgba SoftwareCanvas::pixelAtWorld(float x, float y) const {
-    engine::Vec2 s = engine::Camera::worldToScreen({x, y, 0.f});
-    return pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    // draw() spreads the 750-unit canvas over the whole surface, whatever frame the engine fits.
+    const float k = static_cast<float>(width_) / engine::kDesignWidth;
+    return pixel(static_cast<int>(x * k + width_ * 0.5f), static_cast<int>(y * k + height_ * 0.5f));
 }
 
 int SoftwareCanvas::countDifferent(int x0, int y0, int x1, int y1, Rgba from, int tolerance) const {

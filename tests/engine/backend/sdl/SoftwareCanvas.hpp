@@ -39,11 +39,13 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Draws the world once.
+    // Draws the world once over the whole surface.
     void draw();
+    // Draws it into the engine's frame for the surface, the pillarbox around it.
+    void drawFramed();
     // The pixel at x from the left, y from the bottom (the engine's screen convention).
     Rgba pixel(int x, int y) const;
-    // The pixel under a world point.
+    // The pixel under a world point, as draw() puts it.
     Rgba pixelAtWorld(float x, float y) const;
     // Pixels in a screen rectangle (from the bottom left) whose colour differs from `from` by
     // more than `tolerance`.

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
             return 1;
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
-        engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
+        engine.setWindowSize(backend.pixelWidth(), backend.pixelHeight());
         GameStart start;
         start.services.prefsPath = (prefs / "prefs.db").string();
         start.scene = "GameScene";

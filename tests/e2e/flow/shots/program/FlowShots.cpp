@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
             return 1;
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
-        engine.setScreenSize(backend.pixelWidth(), backend.pixelHeight());
+        engine.setWindowSize(backend.pixelWidth(), backend.pixelHeight());
         GameStart start;
         start.services.prefsPath = (data / "prefs.db").string();
         if (!startGame(engine, std::move(start)))
@@ -197,6 +197,54 @@ int main(int argc, char** argv) {
         check(shots.wait([&] { return shots.overlay("DashboardView") != nullptr; }), "no win dial");
         shots.step(140); // the plain claim appears after two seconds
         check(shots.save("flow-dial"), "no dial picture");
+        check(shots.tap(shots.overlay("DashboardView") ? shots.overlay("DashboardView")->find("BtnSingle")
+                                                       : nullptr),
+              "no plain claim");
+        check(shots.wait([&] { return shots.overlay("DashboardView") == nullptr; }), "the dial stayed");
+        shots.step(30);
+
+        // The reward loop: the achievements of a player thirty levels in, a new day's sign-in,
+        // and a picture level won through the share view to the lucky cards.
+        GameManager* gm = GameManager::instance();
+        gm->showMainmenuView();
+        shots.step(10);
+        check(shots.tap("Canvas/MainMenu/BtnAchieve"), "no achievements button");
+        shots.step(20);
+        check(shots.save("flow-achievements"), "no achievements picture");
+        check(shots.tap("Canvas/AchievementView/BtnBack"), "no achievements back button");
+        shots.step(5);
+
+        auto& gdm = GameDataManager::instance();
+        gdm.setLastSignedDate("");
+        gdm.setSignDay(2);
+        gm->mainMenuView->setActive(false);
+        gm->showMainmenuView(); // the menu comes back on a new sign-in day
+        check(shots.wait([&] { return shots.overlay("SignView") != nullptr; }), "no sign-in offer");
+        shots.step(140);
+        check(shots.save("flow-signin"), "no sign-in picture");
+        check(shots.tap("Canvas/SignView/btnGet"), "no plain sign-in claim");
+        check(shots.wait([&] { return shots.overlay("SignView") == nullptr; }), "the sign-in stayed");
+        shots.step(10);
+
+        gdm.setCurLevel2(37); // level 38, a picture
+        check(shots.tap("Canvas/MainMenu/BtnPlay"), "no Play button for the picture");
+        shots.step(10);
+        shots.place(1);
+        check(shots.wait([&] {
+            Node* viewM = shots.find("Canvas/RecordShareView/ViewM");
+            return viewM && viewM->activeInHierarchy();
+        }),
+              "no share view after the picture");
+        shots.step(20);
+        check(shots.save("flow-share"), "no share picture");
+        check(shots.tap("Canvas/RecordShareView/ViewM/BtnClose"), "no share close button");
+        check(shots.wait([&] { return shots.overlay("LuckyCardView") != nullptr; }), "no lucky cards");
+        shots.step(170); // the entry and the shuffle
+        Node* next = shots.find("Canvas/LuckyCardView/btnNext");
+        for (int i = 1; i <= 3 && next && !next->activeSelf(); ++i)
+            check(shots.tap("Canvas/LuckyCardView/Board/Card" + std::to_string(i)), "no card to turn");
+        shots.step(60); // the coins land
+        check(shots.save("flow-lucky"), "no lucky cards picture");
     }
     fs::remove_all(data);
     SDL_Quit();

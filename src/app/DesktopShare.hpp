@@ -1,0 +1,21 @@
+// DesktopShare: what "share" means on a desktop: the picture is saved as a PNG in the player's
+// pictures folder (XDG_PICTURES_DIR from the environment or from the user-dirs file), or in the
+// data folder when there is none.
+#pragma once
+
+#include <string>
+
+namespace engine {
+struct Texture;
+}
+
+class DesktopShare {
+public:
+    // The folder pictures go to: $XDG_PICTURES_DIR, else XDG_PICTURES_DIR in
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs, else `dataFolder`.
+    static std::string picturesFolder(const std::string& dataFolder);
+
+    // Saves `picture` under a new file name in `folder` (made if missing). The file's path, or
+    // empty with the reason in `why`.
+    static std::string save(const engine::Texture& picture, const std::string& folder, std::string* why);
+};
