@@ -195,7 +195,7 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
         bool screenshotFailed = false;
         if (startGame(engine, std::move(start))) {
             if (!options.screenshot.empty())
-                armScreenshot(engine, options.screenshot, options.frames, screenshotFailed);
+                armScreenshot(engine, backend, options.screenshot, options.frames, screenshotFailed);
             else if (options.frames > 0)
                 armFrameLimit(engine, options.frames);
             if (options.timing)
@@ -209,12 +209,12 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
     return status;
 }
 
-void Shell::armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed) {
-    engine.addHook(engine::Phase::AfterDraw, [&engine, path = std::move(path), frames, &failed] {
+void Shell::armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, std::string path, int frames,
+                          bool& failed) {
+    engine.addHook(engine::Phase::AfterDraw, [&engine, &backend, path = std::move(path), frames, &failed] {
         if (engine.frameCount() != frames)
             return;
-        auto picture = engine.backend().capture(
-            {0.f, 0.f, static_cast<float>(engine.screenWidth()), static_cast<float>(engine.screenHeight())});
+        auto picture = backend.captureWindow(); // the bars beside the game's frame too
         std::string why = "nothing was captured";
         if (picture && engine::PngFile::save(*picture, path, &why)) {
             engine::Log::info("Screenshot written to " + path);

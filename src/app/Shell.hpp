@@ -56,7 +56,8 @@ public:
     static std::unique_ptr<engine::AudioOutput> openAudio(engine::Engine& engine);
     // After `frames` frames, writes the finished frame to `path` and ends the program. `failed` is
     // set when the picture cannot be taken or written.
-    static void armScreenshot(engine::Engine& engine, std::string path, int frames, bool& failed);
+    static void armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, std::string path,
+                              int frames, bool& failed);
     // Ends the program after `frames` frames.
     static void armFrameLimit(engine::Engine& engine, int frames);
     // Prints "first-frame-epoch-ns=<n>" to stdout when the first frame reaches the screen.

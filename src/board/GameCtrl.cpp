@@ -24,6 +24,7 @@
 #include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "progress/ScreenCalls.hpp"
 #include "progress/TileDataItem.hpp"
 
 #include <algorithm>
@@ -111,17 +112,11 @@ const engine::MethodTable& GameCtrl::methods() const {
     return table;
 }
 
-GameCtrl::ScreenCalls& GameCtrl::screenCalls() {
-    static ScreenCalls calls;
-    return calls;
-}
-
 void GameCtrl::awake() {
     Common::gState = GameState::eReady;
     if (hintCoin)
         hintCoin->setText(std::to_string(kHintPrice));
-    if (screenCalls().updateHintBtnState)
-        screenCalls().updateHintBtnState();
+    ScreenCalls::updateHintBtnState();
 }
 
 void GameCtrl::update() {
@@ -763,8 +758,7 @@ void GameCtrl::onClickHint() {
             backToPlay, backToPlay);
     } else {
         BridgeManager::reportEvent("button", where, "0");
-        if (screenCalls().addCoin)
-            screenCalls().addCoin(-kHintPrice);
+        ScreenCalls::addCoin(-kHintPrice);
         onClickHintVideoCall();
     }
     GameDataManager::saveInt("PromptNum", gdm.PromptNum() + 1);
@@ -1030,8 +1024,7 @@ void GameCtrl::gameWin(Node* group) {
     if (fireworkObj)
         fireworkObj->setActive(true);
     if (Common::isGeniusLevel) {
-        if (screenCalls().showGameWinView)
-            screenCalls().showGameWinView();
+        ScreenCalls::showGameWinView();
         return;
     }
     startCoroutine(gameWinSaoGuang(group, 0.f));
@@ -1047,8 +1040,7 @@ engine::Routine GameCtrl::gameWinSaoGuang(Node* group, float m) {
             if (auto* image = g->child(0)->getComponent<engine::Image>(); image && image->material())
                 image->material()->setFloat(kLightPosition, m);
         if (m >= 1.f) {
-            if (screenCalls().showGameWinView)
-                screenCalls().showGameWinView();
+            ScreenCalls::showGameWinView();
             co_return;
         }
         co_await engine::endOfFrame();

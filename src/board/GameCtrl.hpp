@@ -23,16 +23,6 @@ class GameCtrl : public engine::ComponentOf<GameCtrl> {
 public:
     static constexpr const char* kClassName = "GameCtrl";
 
-    // What the board tells the screen manager, which sets these while it lives (the board sits
-    // below the screens and does not know them): the hint button's state may have changed, coins
-    // were spent on a hint (a negative amount), the level's win effect has ended.
-    struct ScreenCalls {
-        std::function<void()> updateHintBtnState;
-        std::function<void(int)> addCoin;
-        std::function<void()> showGameWinView;
-    };
-    static ScreenCalls& screenCalls();
-
     // --- set in the scene ---
     engine::Node* playBoard = nullptr;                   // board tiles, placed pieces, shadow, outlines
     engine::Node* bottomBoardContentTransform = nullptr; // the tray's scroll content

@@ -11,7 +11,7 @@
 #include "engine/ui/RawImage.hpp"
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
-#include "screens/GameManager.hpp"
+#include "progress/ScreenCalls.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +67,8 @@ engine::Routine RecordShareCtrl::CaptureScreenshot() {
     const int w = engine::Screen::width();
     const int h = engine::Screen::height();
     Vec2 board(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
-    GameManager* gm = GameManager::instance();
-    if (Node* map = gm && gm->gameView ? gm->gameView->find("Map") : nullptr)
+    Node* view = ScreenCalls::gameView();
+    if (Node* map = view ? view->find("Map") : nullptr)
         board = engine::Camera::worldToScreen(map->position());
     const Rect band = captureBand(w, h, board);
     const Vec2 size = textureSize(band);
@@ -105,15 +105,13 @@ void RecordShareCtrl::onClickShare(engine::Button* pressed) {
             BridgeManager::reportEvent("button", Common::getModeName() + "_shareLP-success", "0");
             engine::Button* b = button.get();
             const engine::Vec3 from = b ? b->node()->position() : view->node()->position();
-            if (GameManager* gm = GameManager::instance())
-                gm->showFlyingCoinsAnimation(Common::SHARE_COIN, from, [self, button] {
-                    if (engine::Button* done = button.get())
-                        done->setInteractable(false);
-                    if (GameManager* manager = GameManager::instance())
-                        manager->showLuckyBoxView();
-                    if (RecordShareCtrl* v = self.get())
-                        v->node()->destroy();
-                });
+            ScreenCalls::showFlyingCoinsAnimation(Common::SHARE_COIN, from, [self, button] {
+                if (engine::Button* done = button.get())
+                    done->setInteractable(false);
+                ScreenCalls::showLuckyBoxView();
+                if (RecordShareCtrl* v = self.get())
+                    v->node()->destroy();
+            });
         },
         {}, picture_);
 }
@@ -124,6 +122,5 @@ void RecordShareCtrl::onClickClose() {
     leaving_ = true;
     AudioManager::playButtonSound();
     node()->destroy();
-    if (GameManager* gm = GameManager::instance())
-        gm->showLuckyBoxView();
+    ScreenCalls::showLuckyBoxView();
 }

@@ -1,7 +1,10 @@
 // Common: the mode name and the lookups over the level tables.
 #include "progress/Common.hpp"
 
+#include "engine/core/Clock.hpp"
+
 #include <algorithm>
+#include <cstdio>
 
 std::string Common::getModeName() {
     switch (gameStage) {
@@ -36,4 +39,11 @@ int Common::levelCount(GameStage stage) {
 
 bool Common::isInGeniusLevelArray(int level) {
     return std::find(GENIUS_LEVEL_ARRAY.begin(), GENIUS_LEVEL_ARRAY.end(), level) != GENIUS_LEVEL_ARRAY.end();
+}
+
+std::string Common::todayText() {
+    const engine::LocalDateTime now = engine::Clock::now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", now.year % 10000, now.month % 100, now.day % 100);
+    return text;
 }

@@ -57,6 +57,8 @@ public:
     // "Easy", "Hard", or the empty text for any other mode; the first word of most analytics
     // locations.
     static std::string getModeName();
+    // Today's local date as "yyyymmdd", the form the sign-in and the daily challenge store.
+    static std::string todayText();
 
     // --- helpers over the tables ---
 

@@ -8,7 +8,7 @@
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
 #include "progress/GameDataManager.hpp"
-#include "screens/GameManager.hpp"
+#include "progress/ScreenCalls.hpp"
 
 #include <algorithm>
 #include <array>
@@ -286,7 +286,6 @@ void AchieveLeveLitemCtrl::onClickItem() {
     default:
         return;
     }
-    if (GameManager* gm = GameManager::instance())
-        gm->showFlyingCoinsAnimation(coins, node()->position(), {});
+    ScreenCalls::showFlyingCoinsAnimation(coins, node()->position(), {});
     BridgeManager::reportEvent("button", "cliamreward_achievement_" + std::to_string(claimed), "0");
 }

@@ -5,8 +5,8 @@
 #include "engine/core/Node.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "presentation/AudioManager.hpp"
+#include "progress/ScreenCalls.hpp"
 #include "rewards/AchieveLeveLitemCtrl.hpp"
-#include "screens/GameManager.hpp"
 
 using engine::Node;
 
@@ -83,8 +83,7 @@ void AchievementCtrl::SearchReward() {
 void AchievementCtrl::onClickBack() {
     AudioManager::playButtonSound();
     node()->setActive(false);
-    if (GameManager* gm = GameManager::instance())
-        gm->showMainmenuView();
+    ScreenCalls::showMainmenuView();
     // The next opening builds five fresh lines.
     for (int i = 0; i < AchieveLeveLitemCtrl::kLines && achieveContent && achieveContent->childCount() > 0;
          ++i)

@@ -12,8 +12,8 @@
 #include "presentation/TrovikUtil.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "progress/ScreenCalls.hpp"
 #include "rewards/ViewButtons.hpp"
-#include "screens/GameManager.hpp"
 
 #include <cmath>
 
@@ -178,7 +178,6 @@ void DashboardCtrl::onClickDouble(engine::Button* pressed) {
     btnSelf = pressed;
     AudioManager::playButtonSound();
     const std::string amountText = doubleTxt ? doubleTxt->text() : std::to_string(amount());
-    GameManager* gm = GameManager::instance();
     const Vec3 source = doubleTxt ? doubleTxt->node()->position() : node()->position();
     engine::Weak<DashboardCtrl> self(this);
     if (isChallenge()) {
@@ -186,11 +185,10 @@ void DashboardCtrl::onClickDouble(engine::Button* pressed) {
             btnSelf->setInteractable(false);
         beginClaim();
         const int a = amount();
-        if (gm)
-            gm->showFlyingCoinsAnimation(a, source, [self] {
-                if (DashboardCtrl* d = self.get())
-                    d->onClickBack();
-            });
+        ScreenCalls::showFlyingCoinsAnimation(a, source, [self] {
+            if (DashboardCtrl* d = self.get())
+                d->onClickBack();
+        });
         BridgeManager::reportEvent("button", "DailyChallenge_gameWin_getduobei_" + amountText, "0");
         GameDataManager::saveInt("isChallengeSuccess", 1);
         return;
@@ -210,11 +208,10 @@ void DashboardCtrl::onClickDouble(engine::Button* pressed) {
         d->beginClaim();
         const int a = d->amount();
         const Vec3 from = d->doubleTxt ? d->doubleTxt->node()->position() : d->node()->position();
-        if (GameManager* manager = GameManager::instance())
-            manager->showFlyingCoinsAnimation(a, from, [self] {
-                if (DashboardCtrl* dial = self.get())
-                    dial->onClickNext();
-            });
+        ScreenCalls::showFlyingCoinsAnimation(a, from, [self] {
+            if (DashboardCtrl* dial = self.get())
+                dial->onClickNext();
+        });
     });
 }
 
@@ -229,11 +226,10 @@ void DashboardCtrl::onClickSingle(engine::Button* pressed) {
     beginClaim();
     const Vec3 source = pressed ? pressed->node()->position() : node()->position();
     engine::Weak<DashboardCtrl> self(this);
-    if (GameManager* gm = GameManager::instance())
-        gm->showFlyingCoinsAnimation(Common::WIN_ADD_COIN, source, [self] {
-            if (DashboardCtrl* d = self.get())
-                d->onClickNext();
-        });
+    ScreenCalls::showFlyingCoinsAnimation(Common::WIN_ADD_COIN, source, [self] {
+        if (DashboardCtrl* d = self.get())
+            d->onClickNext();
+    });
     if (isChallenge())
         GameDataManager::saveInt("isChallengeSuccess", 1);
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/Assets.hpp"
-#include "screens/GameWinCtrl.hpp"
+#include "rewards/GameWinCtrl.hpp"
 
 #include <string>
 

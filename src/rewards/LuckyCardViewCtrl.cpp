@@ -10,8 +10,8 @@
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
+#include "progress/ScreenCalls.hpp"
 #include "rewards/ViewButtons.hpp"
-#include "screens/GameManager.hpp"
 
 using engine::Node;
 using engine::Tweens;
@@ -153,8 +153,7 @@ void LuckyCardViewCtrl::onClickItem(Node* tf) {
             engine::Text* num = numOf(f);
             if (!num || !viewbuttons::parseAmount(num->text(), v))
                 engine::Log::error("LuckyCardViewCtrl: a card shows no whole amount");
-            if (GameManager* gm = GameManager::instance())
-                gm->showFlyingCoinsAnimation(v, f ? f->position() : paid->position(), {});
+            ScreenCalls::showFlyingCoinsAnimation(v, f ? f->position() : paid->position(), {});
         });
         return;
     }
@@ -166,8 +165,7 @@ void LuckyCardViewCtrl::onClickItem(Node* tf) {
         const int value = coinsArray[static_cast<size_t>(k)];
         if (engine::Text* num = numOf(cardFace))
             num->setText(std::to_string(value));
-        if (GameManager* gm = GameManager::instance())
-            gm->showFlyingCoinsAnimation(value, cardFace ? cardFace->position() : tf->position(), {});
+        ScreenCalls::showFlyingCoinsAnimation(value, cardFace ? cardFace->position() : tf->position(), {});
         coinsArray.erase(coinsArray.begin() + k);
     }
     if (openBoxCount == canOpenBoxCount) {
@@ -198,6 +196,5 @@ void LuckyCardViewCtrl::revealRest() {
 void LuckyCardViewCtrl::onClickNext() {
     AudioManager::playButtonSound();
     node()->destroy();
-    if (GameManager* gm = GameManager::instance())
-        gm->showGameWinView();
+    ScreenCalls::showGameWinView();
 }

@@ -7,6 +7,7 @@
 #include "rewards/DashboardCtrl.hpp"
 #include "rewards/EnglishSwitch.hpp"
 #include "rewards/FlyingCoinsCtrl.hpp"
+#include "rewards/GameWinCtrl.hpp"
 #include "rewards/LuckyCardViewCtrl.hpp"
 #include "rewards/SignViewCtrl.hpp"
 #include "rewards/TopCtrl.hpp"
@@ -15,6 +16,7 @@ void registerRewardsComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::add<TopCtrl>();
     ComponentRegistry::add<FlyingCoinsCtrl>();
+    ComponentRegistry::add<GameWinCtrl>();
     ComponentRegistry::add<DashboardCtrl>();
     ComponentRegistry::add<EnglishSwitch>();
     ComponentRegistry::add<SignViewCtrl>();

@@ -9,10 +9,10 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
+#include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "progress/ScreenCalls.hpp"
 #include "rewards/ViewButtons.hpp"
-#include "screens/GameManager.hpp"
-#include "screens/MainMenuCtrl.hpp"
 
 using engine::Node;
 using engine::Tweens;
@@ -166,15 +166,13 @@ void SignViewCtrl::sign(bool isTriple) {
     engine::Weak<Node> view(node());
     auto landed = [view, d] {
         auto& gdm = GameDataManager::instance();
-        gdm.setLastSignedDate(MainMenuCtrl::todayText());
+        gdm.setLastSignedDate(Common::todayText());
         if (d + 1 == kDays)
             gdm.setSignCycles(gdm.signCycles() + 1);
         gdm.setSignDay(d + 1);
         if (Node* v = view.get())
             v->destroy();
-        if (GameManager* gm = GameManager::instance())
-            gm->hideMask();
+        ScreenCalls::hideMask();
     };
-    if (GameManager* gm = GameManager::instance())
-        gm->showFlyingCoinsAnimation(isTriple ? kTriple * a : a, cell->position(), std::move(landed));
+    ScreenCalls::showFlyingCoinsAnimation(isTriple ? kTriple * a : a, cell->position(), std::move(landed));
 }

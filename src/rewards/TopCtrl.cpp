@@ -1,6 +1,8 @@
 // TopCtrl: coins, the level caption, the add-coins video and the back-key exit.
 #include "rewards/TopCtrl.hpp"
 
+#include "progress/ScreenCalls.hpp"
+
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Input.hpp"
@@ -12,7 +14,6 @@
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
-#include "screens/GameManager.hpp"
 
 #include <limits>
 #include <string>
@@ -66,7 +67,9 @@ void TopCtrl::addCoin(int add) {
     if (add < 1 || !addCoinTxt)
         return;
     engine::Node* label = addCoinTxt->node();
-    addCoinTxt->setText("+" + std::to_string(add));
+    std::string gain = "+"; // appended, not "+" + ...: GCC 12 reports a false -Wrestrict there
+    gain += std::to_string(add);
+    addCoinTxt->setText(gain);
     label->setLocalScale(Vec3(0.1f));
     Tweens::scale(label, 1.f, 0.05f);
     label->setActive(true);
@@ -91,8 +94,7 @@ void TopCtrl::addCoin(int add) {
 
 void TopCtrl::onClickSetting() {
     AudioManager::playButtonSound();
-    if (GameManager* gm = GameManager::instance())
-        gm->showSettingView();
+    ScreenCalls::showSettingView();
 }
 
 void TopCtrl::onClickAdd() {
@@ -105,8 +107,7 @@ void TopCtrl::onClickAdd() {
         const int n = data.coinsOneDay();
         BridgeManager::reportEvent("video", "addpuzzlepieces_time_" + std::to_string(n) + "_success", "2");
         data.setCoinsOneDay(n + 1);
-        if (GameManager* gm = GameManager::instance())
-            gm->addCoin(Common::WATCHVIDEO_COIN);
+        ScreenCalls::addCoin(Common::WATCHVIDEO_COIN);
     });
 }
 

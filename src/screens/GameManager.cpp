@@ -11,6 +11,7 @@
 #include "engine/ui/Image.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "progress/ScreenCalls.hpp"
 #include "rewards/FlyingCoinsCtrl.hpp"
 #include "rewards/TopCtrl.hpp"
 #include "screens/ConfirmViewCtrl.hpp"
@@ -41,27 +42,41 @@ GameManager* GameManager::instance() {
 
 void GameManager::awake() {
     registered() = engine::Weak<GameManager>(this);
-    GameCtrl::screenCalls() = {
-        [] {
+    // The parts below the screens reach this manager through these calls.
+    auto call = [](void (GameManager::*method)()) {
+        return [method] {
             if (GameManager* gm = instance())
-                gm->updateHintBtnState();
-        },
+                (gm->*method)();
+        };
+    };
+    ScreenCalls::set({
+        call(&GameManager::showGameView),
+        call(&GameManager::showMainmenuView),
+        call(&GameManager::showSettingView),
+        call(&GameManager::showGameWinView),
+        call(&GameManager::showLuckyBoxView),
+        call(&GameManager::hideMask),
+        call(&GameManager::updateHintBtnState),
         [](int add) {
             if (GameManager* gm = instance())
                 gm->addCoin(add);
         },
-        [] {
+        [](int add, Vec3 src, EventCallBack completedCall) {
             if (GameManager* gm = instance())
-                gm->showGameWinView();
+                gm->showFlyingCoinsAnimation(add, src, std::move(completedCall));
         },
-    };
+        [] {
+            GameManager* gm = instance();
+            return gm ? gm->gameView : nullptr;
+        },
+    });
     updateHintBtnState();
 }
 
 void GameManager::onDestroy() {
     if (registered().get() == this) {
         registered() = engine::Weak<GameManager>();
-        GameCtrl::screenCalls() = {};
+        ScreenCalls::set({});
     }
 }
 

@@ -42,10 +42,7 @@ const engine::MethodTable& MainMenuCtrl::methods() const {
 }
 
 std::string MainMenuCtrl::todayText() {
-    const engine::LocalDateTime now = engine::Clock::now();
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", now.year % 10000, now.month % 100, now.day % 100);
-    return text;
+    return Common::todayText();
 }
 
 void MainMenuCtrl::onEnable() {

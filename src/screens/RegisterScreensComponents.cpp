@@ -8,7 +8,6 @@
 #include "rewards/RegisterRewardsComponents.hpp"
 #include "screens/ConfirmViewCtrl.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/GameWinCtrl.hpp"
 #include "screens/LevelItemCtrl.hpp"
 #include "screens/LoadingSceneCtrl.hpp"
 #include "screens/MainMenuCtrl.hpp"
@@ -23,7 +22,6 @@ void registerScreensComponents() {
     ComponentRegistry::add<GameManager>();
     ComponentRegistry::add<LoadingSceneCtrl>();
     ComponentRegistry::add<MainMenuCtrl>();
-    ComponentRegistry::add<GameWinCtrl>();
     ComponentRegistry::add<SelectLevelCtrl>();
     ComponentRegistry::add<LevelItemCtrl>();
     ComponentRegistry::add<ConfirmViewCtrl>();

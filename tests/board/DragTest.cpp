@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, SnapRule,
                                            SnapCase{"on the lower border", {0.f, -35.5f}, 1, 1},
                                            SnapCase{"just above it", {0.f, -35.f}, 0, 1},
                                            SnapCase{"on the upper border of row 1", {0.f, -106.5f}, 2, 1}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& tested) {
+                             std::string n = tested.param.name;
                              std::replace(n.begin(), n.end(), ' ', '_');
                              return n;
                          });
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Places, RefusedDrop,
                                            WrongDrop{"onto_no_cell", 0, 2}, WrongDrop{"off_the_top", -1, 0},
                                            WrongDrop{"off_the_left", 0, -1}, WrongDrop{"off_the_right", 1, 3},
                                            WrongDrop{"off_the_bottom", 2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TestLevel overlapLevel() {
     TestLevel level;

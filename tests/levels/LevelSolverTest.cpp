@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"UnknownCellValue", {{1, 3}}, {{0, 0, "110"}}, "holds 3"},
                       Fault{"RaggedMap", {{1, 1}, {1}}, {{0, 0, "110"}}, "not as wide"},
                       Fault{"EmptyMap", {}, {}, "no rows"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(LevelSolverTest, BlankFirstCellMayLieOnAMissingCell) {
     const MapMatrix map{{0, 1, 0}, {1, 1, 1}};

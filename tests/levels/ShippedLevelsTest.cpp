@@ -108,7 +108,7 @@ TEST_P(ShippedModeTest, BoardsAndPiecesKeepToTheirLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShippedModeTest, ::testing::Values(GameStage::eEasy, GameStage::eHard),
-                         [](const auto& info) { return Common::stageName(info.param); });
+                         [](const auto& tested) { return Common::stageName(tested.param); });
 
 TEST(ShippedLevelsTest, NormalModeStartsSmallAndEndsOnFullBoards) {
     const auto& levels = shipped(GameStage::eEasy);

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   &GameDataManager::setCoinsOneDay},
                       IntProperty{"signday", &GameDataManager::signDay, &GameDataManager::setSignDay},
                       IntProperty{"maxopen", &GameDataManager::maxOpen, &GameDataManager::setMaxOpen}),
-    [](const auto& info) { return std::string(info.param.key); });
+    [](const auto& tested) { return std::string(tested.param.key); });
 
 struct ReadOnlyInt {
     const char* key;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyInt{"PromptId", &GameDataManager::PromptId},
                       ReadOnlyInt{"isPromptIdMax", &GameDataManager::isPromptIdMax},
                       ReadOnlyInt{"PromptNum", &GameDataManager::PromptNum}),
-    [](const auto& info) { return std::string(info.param.key); });
+    [](const auto& tested) { return std::string(tested.param.key); });
 
 struct BoolProperty {
     const char* key;
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, BoolPropertyTest,
                                                         &GameDataManager::setIsGuided},
                                            BoolProperty{"isEasyOpen", false, &GameDataManager::isEasyOpen,
                                                         &GameDataManager::setIsEasyOpen}),
-                         [](const auto& info) { return std::string(info.param.key); });
+                         [](const auto& tested) { return std::string(tested.param.key); });
 
 TEST_F(GameDataManagerTest, StoredTwoUnderSoundonMeansSoundOff) {
     prefs().setInt("soundon", 2);
@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         CurLevelCase{GameStage::eEasy, 50, 10, true, 50}, CurLevelCase{GameStage::eEasy, 5, 6, true, 6},
         CurLevelCase{GameStage::eEasy, 5, -1, false, 5}, CurLevelCase{GameStage::eHard, 0, 20, true, 20},
         CurLevelCase{GameStage::eHard, 0, 21, false, 0}, CurLevelCase{GameStage::eHard, 20, 0, true, 20}),
-    [](const auto& info) {
-        const CurLevelCase& c = info.param;
+    [](const auto& tested) {
+        const CurLevelCase& c = tested.param;
         return Common::stageName(c.stage) + "_max" + std::to_string(c.maxOpenBefore) + "_set" +
                (c.value < 0 ? "Minus" + std::to_string(-c.value) : std::to_string(c.value));
     });

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMap{"RowShorterThanTheFirst", "---lv0---\n111,\n11,\n---lv1---", 0},
                       BadMap{"EmptyRowBeforeTheFirst", "---lv0---\n,111,\n---lv1---", 0},
                       BadMap{"NegativeLevel", "---lv-1---\n1,\n---lv0---", -1}, BadMap{"EmptyText", "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // --- pieces ---
 
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPieces{"ShapeEmpty", R"([[{"r":0,"c":0,"str":""}]])", 0},
                       BadPieces{"ShapeAllBlank", R"([[{"r":0,"c":0,"str":"000,000"}]])", 0},
                       BadPieces{"SecondPieceBad", R"([[{"r":0,"c":0,"str":"111"},{"r":0,"c":0}]])", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(LevelParserTest, TrimRemovesWhiteSpaceAtBothEndsOnly) {
     EXPECT_EQ(LevelParser::trim(" \r\n\t---lv0---\n1,\n \n"), "---lv0---\n1,");

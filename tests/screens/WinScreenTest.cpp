@@ -2,7 +2,7 @@
 // every level on the first next.
 #include "e2e/flow/FlowFixture.hpp"
 
-#include "screens/GameWinCtrl.hpp"
+#include "rewards/GameWinCtrl.hpp"
 
 namespace flowtest {
 namespace {

@@ -36,7 +36,10 @@ void setWhy(std::string* why, const std::string& text) {
 }
 
 std::string quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    std::string out = "'"; // appended, not "'" + ...: GCC 12 reports a false -Wrestrict there
+    out += s;
+    out += '\'';
+    return out;
 }
 
 // The whole pixels of `r` (texture pixels, y from the top) as a texture of their own; null when

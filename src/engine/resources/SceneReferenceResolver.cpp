@@ -14,6 +14,15 @@ using nlohmann::json;
 
 namespace {
 
+// "[i]: ", the start of a message about one entry of a list. Built by appending: GCC 12 reports a
+// false overlap (-Wrestrict) for a literal put in front of a temporary string.
+std::string indexed(size_t i) {
+    std::string at = "[";
+    at += std::to_string(i);
+    at += "]: ";
+    return at;
+}
+
 // Whether a binding can be called: the named component (or any component) of the target has the
 // method in its table.
 std::string checkMethod(const Node& target, const std::string& component, const std::string& method) {
@@ -103,7 +112,7 @@ void SceneReferenceResolver::field(std::string_view name, std::vector<Node*>& va
         std::string why;
         Node* n = nullptr;
         if (!node((*j)[i], n, why))
-            return fail(name, "[" + std::to_string(i) + "]: " + why);
+            return fail(name, indexed(i) + why);
         out.push_back(n);
     }
     value = std::move(out);
@@ -148,7 +157,7 @@ void SceneReferenceResolver::field(std::string_view name, std::vector<MethodBind
         if (b.contains("argument"))
             binding.argument = b["argument"].get<std::string>();
         binding.target = findPath_(path);
-        std::string at = "[" + std::to_string(i) + "]: ";
+        std::string at = indexed(i);
         if (!binding.target)
             return fail(name, at + "no node at '" + path + "'");
         if (auto e = checkMethod(*binding.target, binding.component, binding.method); !e.empty())

@@ -2,6 +2,8 @@
 // return, and the dialog opened from the menu, which leaves nothing behind.
 #include "FlowFixture.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace flowtest {
 namespace {
 

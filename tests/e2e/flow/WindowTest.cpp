@@ -3,6 +3,8 @@
 // scrolling the tray and the level list under the pointer.
 #include "FlowFixture.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Screen.hpp"
 
 namespace flowtest {
@@ -57,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WindowShapes,
                          ::testing::Values(Shape{900, 600, 337, 281}, Shape{700, 900, 505, 97},
                                            Shape{1920, 1080, 607, 656}, Shape{1080, 2340, 1080, 0},
                                            Shape{750, 1334, 750, 0}, Shape{1080, 1920, 1080, 0}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                         [](const auto& tested) {
+                             return std::to_string(tested.param.width) + "x" +
+                                    std::to_string(tested.param.height);
                          });
 
 TEST_F(WindowTest, TapsOnTheBarsBesideTheFrameReachNothing) {

@@ -343,6 +343,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownChoiceText", {}, nullptr, {"field 'alignment'", "Centre"}, 1},
         BadFile{"OverrideOfMissingInnerNode", {}, nullptr, {"node 'Canvas/TileItem'", "Lable"}},
         BadFile{"EnabledNotABool", {}, nullptr, {"component Image", "enabled"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 } // namespace

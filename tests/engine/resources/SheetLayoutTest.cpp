@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "not both"},
                       BadSheet{"MisspelledKey", R"({"colums": 4, "rows": 2})", "colums"},
                       BadSheet{"NotAnObject", R"([1, 2])", "object"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 } // namespace

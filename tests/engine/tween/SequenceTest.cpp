@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundaryCase{"EndYoyoOneLongFrame", false, LoopType::Yoyo, 10.f},
                       BoundaryCase{"StartYoyoOneLongFrame", true, LoopType::Yoyo, 10.f},
                       BoundaryCase{"EndRestartOddFrames", false, LoopType::Restart, 0.3f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SequenceTest, CallbackInTheMiddleFiresOnceWhenAFrameLandsOnIt) {
     std::vector<float> seenAt;

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"Yoyo",
                  LoopType::Yoyo,
                  {{0.25f, 2.5f}, {1.f, 10.f}, {1.25f, 7.5f}, {2.f, 0.f}, {2.25f, 2.5f}, {3.75f, 2.5f}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SingleTween, OneLongStepOverSeveralLoopsCountsEveryLoop) {
     int steps = 0;

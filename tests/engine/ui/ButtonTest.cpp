@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OffCase{"ComponentDisabled", [](Button& b, Node&) { b.setEnabled(false); }},
                       OffCase{"GroupNotInteractable",
                               [](Button&, Node& c) { c.addComponent<CanvasGroup>()->interactable = false; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ButtonTest, SwitchedOffWhileHeldDoesNotClick) {
     int clicks = 0;

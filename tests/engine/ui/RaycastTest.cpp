@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Node& n) {
                         n.setLocalScale({0.f, 0.f, 1.f});
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(RaycastTest, ATargetWithoutHandlerStillBlocksWhatIsBelow) {
     int clicks = 0;

@@ -230,7 +230,7 @@ TEST_P(ScrollRectCoasting, DoesNotDependOnTheFrameRate) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollRectCoasting,
                          ::testing::Values(CoastCase{"IntoTheFarEnd", -200.f, -2500.f, true},
                                            CoastCase{"BackFromPastTheNearEnd", -130.f, -5000.f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ScrollRectTest, NormalizedPositionMapsTheEnds) {
     scroll->setHorizontalNormalizedPosition(1.f);
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrollRectWheel,
                                            WheelCase{"ATouchpadsFraction", {-0.5f, 0.f}, -455.f},
                                            WheelCase{"StopsAtTheRightEnd", {0.f, -10.f}, -800.f},
                                            WheelCase{"StopsAtTheLeftEnd", {0.f, 10.f}, -200.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ScrollRectTest, TheWheelOutsideTheViewOrWithScrollingOffMovesNothing) {
     driver.scroll(screenOfWorld({0, 300}), {0.f, -1.f}); // above the strip

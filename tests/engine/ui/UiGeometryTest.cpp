@@ -118,7 +118,7 @@ TEST_P(SlicedImageTest, CornersKeepTheirSizeUntilTheyDoNotFit) {
 INSTANTIATE_TEST_SUITE_P(Cases, SlicedImageTest,
                          ::testing::Values(SliceCase{"Large", {200, 100}, 9, 20, 12},
                                            SliceCase{"Narrow", {16, 100}, 6, 10, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(UiGeometryTest, PreserveAspectFitsTheSpriteInsideTheRectangle) {
     auto sprite = std::make_shared<Sprite>();

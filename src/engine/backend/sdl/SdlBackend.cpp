@@ -224,6 +224,12 @@ std::shared_ptr<Texture> SdlBackend::capture(Rect pixels) {
     return renderer_->readPixels(pixels);
 }
 
+std::shared_ptr<Texture> SdlBackend::captureWindow() {
+    if (!frameFresh_ && world_)
+        drawFrame();
+    return renderer_->readOutputPixels();
+}
+
 void SdlBackend::waitForNextFrame() {
     bool presented = false;
     if (needPresent_) {

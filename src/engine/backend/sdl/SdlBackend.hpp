@@ -43,6 +43,8 @@ public:
     void pollEvents(Input& input) override;
     void render(World& world, const ScreenFrame& frame, bool dirty) override;
     std::shared_ptr<Texture> capture(Rect pixels) override;
+    // The whole window as last drawn, the game's frame and the bars beside it.
+    std::shared_ptr<Texture> captureWindow();
     void waitForNextFrame() override;
     bool quitRequested() const override { return quit_; }
 

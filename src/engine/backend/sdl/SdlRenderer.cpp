@@ -427,6 +427,17 @@ void SdlRenderer::drawText(const Text& text, const Affine& m, float groupAlpha) 
     submit(img.texture);
 }
 
+std::shared_ptr<Texture> SdlRenderer::readOutputPixels() {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0)
+        return nullptr;
+    const SDL_Rect frame = frame_;
+    frame_ = {0, 0, outW, outH};
+    auto picture = readPixels({0.f, 0.f, static_cast<float>(outW), static_cast<float>(outH)});
+    frame_ = frame;
+    return picture;
+}
+
 std::shared_ptr<Texture> SdlRenderer::readPixels(Rect pixels) {
     if (!(pixels.width >= 1.f) || !(pixels.height >= 1.f) || !std::isfinite(pixels.x) ||
         !std::isfinite(pixels.y))

@@ -54,6 +54,8 @@ public:
     // RGB texture, rows from the top. The texture has the size asked for, fractions dropped; parts
     // outside the frame are black. Null for an empty rectangle or when the renderer cannot read.
     std::shared_ptr<Texture> readPixels(Rect pixels);
+    // The whole output, the pillarbox too.
+    std::shared_ptr<Texture> readOutputPixels();
 
     // Something drawn in the last frame will look better in the next one (a vector image whose
     // size has just settled): worth a redraw even if nothing changed.

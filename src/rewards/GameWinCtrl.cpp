@@ -1,12 +1,12 @@
 // GameWinCtrl: the level advance on a win, and the ways out of the win screen.
-#include "screens/GameWinCtrl.hpp"
+#include "rewards/GameWinCtrl.hpp"
 
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Node.hpp"
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
-#include "screens/GameManager.hpp"
+#include "progress/ScreenCalls.hpp"
 
 #include <string>
 
@@ -46,8 +46,7 @@ void GameWinCtrl::onClickNext() {
                                Common::getModeName() + "_next_lvl_" + std::to_string(gdm.curLevel2()), "0");
     if (!gdm.isEasyOpen() && Common::gameStage == GameStage::eEasy)
         gdm.setMaxOpen(Common::levelCount() - 1);
-    if (GameManager* gm = GameManager::instance())
-        gm->showGameView();
+    ScreenCalls::showGameView();
 }
 
 void GameWinCtrl::onClickBack() {
@@ -61,6 +60,5 @@ void GameWinCtrl::gotoMainmenu() {
     // A hidden win screen is never shown again: it goes, so that copies do not pile up under the
     // screen manager day after day.
     node()->destroy();
-    if (GameManager* gm = GameManager::instance())
-        gm->showMainmenuView();
+    ScreenCalls::showMainmenuView();
 }

@@ -1,0 +1,2 @@
+// A store that includes the board above it.
+#include "board/GameCtrl.hpp"
