@@ -103,7 +103,7 @@ protected:
             t.pixels.assign(static_cast<size_t>(t.width) * t.height * 4, 0);
             return t;
         };
-        engine::Texture board = picture(3, 3), sheet = picture(10, 3);
+        engine::Texture whole = picture(3, 3), sheet = picture(10, 3);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {
                 if (kMap[r][c] == '0')
@@ -111,7 +111,7 @@ protected:
                 for (int y = 0; y < kCellH; ++y)
                     for (int x = 0; x < kCellW; ++x) {
                         const Rgba p = cellPixel(r, c, x, y);
-                        for (engine::Texture* t : {&board, &sheet}) {
+                        for (engine::Texture* t : {&whole, &sheet}) {
                             auto* px = &t->pixels[((static_cast<size_t>(r) * kCellH + y) * t->width +
                                                    static_cast<size_t>(c) * kCellW + x) *
                                                   4];
@@ -122,15 +122,15 @@ protected:
             }
         // Under the tiles, the picture's cell borders are white: a gap between two placed
         // tiles shows as a light seam.
-        for (int y = 0; y < board.height; ++y)
+        for (int y = 0; y < whole.height; ++y)
             for (int x : {kCellW - 1, kCellW, 2 * kCellW - 1, 2 * kCellW}) {
-                auto* px = &board.pixels[(static_cast<size_t>(y) * board.width + x) * 4];
+                auto* px = &whole.pixels[(static_cast<size_t>(y) * whole.width + x) * 4];
                 if (px[3] != 0)
                     px[0] = px[1] = px[2] = 255;
             }
         const std::string n = std::to_string(kLevel + 1);
         fs::create_directories(base_ / "assets/GeniusImages");
-        ASSERT_TRUE(engine::PngFile::save(board, (base_ / ("assets/GeniusImages/" + n + "-2.png")).string()));
+        ASSERT_TRUE(engine::PngFile::save(whole, (base_ / ("assets/GeniusImages/" + n + "-2.png")).string()));
         ASSERT_TRUE(engine::PngFile::save(sheet, (base_ / ("assets/GeniusImages/" + n + "-1.png")).string()));
         write("GeniusImages/" + n + "-1.sheet.json", R"({"columns": 10, "rows": 3, "count": 30})");
     }
