@@ -43,6 +43,32 @@ std::string quoted(std::string_view s) {
     return out;
 }
 
+// The whole pixels of `r` (texture pixels, y from the top) as a texture of their own; null when
+// the rectangle is not whole pixels inside the texture.
+std::shared_ptr<Texture> cropTexture(const Texture& t, const Rect& r) {
+    const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+    const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+    if (static_cast<float>(x) != r.x || static_cast<float>(y) != r.y || static_cast<float>(w) != r.width ||
+        static_cast<float>(h) != r.height || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t.width ||
+        y + h > t.height)
+        return nullptr;
+    const size_t bpp = static_cast<size_t>(t.bytesPerPixel());
+    if (t.pixels.size() < static_cast<size_t>(t.width) * t.height * bpp)
+        return nullptr;
+    auto out = std::make_shared<Texture>();
+    out->path = t.path;
+    out->width = w;
+    out->height = h;
+    out->format = t.format;
+    out->version = 1;
+    out->pixels.resize(static_cast<size_t>(w) * h * bpp);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(t.pixels.begin() +
+                        static_cast<long>(((static_cast<size_t>(y) + row) * t.width + x) * bpp),
+                    static_cast<size_t>(w) * bpp, out->pixels.begin() + static_cast<long>(row * w * bpp));
+    return out;
+}
+
 // The last part of a path, for naming the sprites of a sheet.
 std::string baseName(std::string_view path) {
     size_t slash = path.rfind('/');
@@ -306,8 +332,17 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
             for (size_t i = 0; i < rects->size(); ++i) {
                 auto s = std::make_shared<Sprite>();
                 s->name = baseName(path) + "_" + std::to_string(i);
-                s->texture = tex;
-                s->rect = (*rects)[i];
+                const Rect& r = (*rects)[i];
+                // A picture cut into cells gives each cell a texture of its own: a cell drawn
+                // scaled must not sample its neighbours past its edge.
+                if (auto cell = tex->isVector() ? nullptr : cropTexture(*tex, r)) {
+                    s->texture = std::move(cell);
+                    s->rect = {0.f, 0.f, static_cast<float>(s->texture->width),
+                               static_cast<float>(s->texture->height)};
+                } else {
+                    s->texture = tex;
+                    s->rect = r;
+                }
                 entry.sprites.push_back(std::move(s));
             }
     } else {

@@ -108,11 +108,16 @@ TEST(Resources, GridSheetComesInReadingOrderAndStopsAtCount) {
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         const Sprite& s = *sheet[static_cast<size_t>(i)];
-        EXPECT_EQ(s.rect, (Rect{float(i % 4 * 10), float(i / 4 * 10), 10, 10}));
-        EXPECT_EQ(pixel(*s.texture, int(s.rect.x) + 5, int(s.rect.y) + 5), cellColour(i));
+        // Each cell is a texture of its own, so that a cell drawn scaled never samples the next.
+        EXPECT_EQ(s.rect, (Rect{0, 0, 10, 10}));
+        EXPECT_EQ(s.texture->width, 10);
+        EXPECT_EQ(s.texture->height, 10);
+        EXPECT_EQ(pixel(*s.texture, 5, 5), cellColour(i));
+        EXPECT_EQ(pixel(*s.texture, 0, 0), cellColour(i));
+        EXPECT_EQ(pixel(*s.texture, 9, 9), cellColour(i));
         EXPECT_EQ(s.name, "1-1_" + std::to_string(i));
     }
-    EXPECT_EQ(sheet[0]->texture, sheet[6]->texture) << "the sprites share one texture";
+    EXPECT_NE(sheet[0]->texture, sheet[6]->texture);
 }
 
 TEST(Resources, ExplicitRectsAreSortedIntoReadingOrder) {
