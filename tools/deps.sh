@@ -11,6 +11,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth openssl)
+    # clang with its libFuzzer runtime, for the fuzz targets of fuzz/.
+    packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

@@ -4,9 +4,12 @@
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -41,6 +44,25 @@ struct Forwarding {
     const char* method;
     std::vector<HostArg> args;
 };
+
+TEST_F(BridgeManagerTest, AStoreThatCannotSaveTellsThePlayerOnceThroughAToast) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bridge-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    // A file where the store's folder should be: nothing can be created there.
+    std::ofstream(folder / "notAFolder") << "x";
+    engine::Prefs::open((folder / "notAFolder" / "prefs.sqlite").string());
+    engine::Prefs::instance().setInt("coins", 5);
+    engine::Prefs::instance().setInt("coins", 6);
+    size_t toasts = 0;
+    for (auto& c : host->callsOf("showTips"))
+        toasts += c.args == std::vector<HostArg>{std::string(BridgeManager::kCannotSaveToast)};
+    EXPECT_EQ(toasts, 1u);
+    EXPECT_EQ(host->callsOf("showTips").size(), 1u);
+    EXPECT_EQ(engine::Prefs::instance().getInt("coins"), 6);
+    engine::Prefs::close();
+    std::filesystem::remove_all(folder);
+}
 
 TEST_F(BridgeManagerTest, EachOperationCallsItsHostMethodWithItsArguments) {
     const std::vector<Forwarding> cases = {
