@@ -14,5 +14,9 @@ cmake --build build-test 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]'
 status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || exit "$status"
-cd build-test
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd build-test && ctest --output-on-failure -j "$(nproc)" "$@")
+# A whole run (no ctest arguments) also gives each fuzz target of the readers half a minute, when
+# clang is installed (tools/deps.sh --test installs it).
+if [ $# -eq 0 ] && { command -v clang++ || command -v clang++-14; } >/dev/null; then
+    fuzz/run.sh 30
+fi

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -40,6 +41,10 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text, bool 
         sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+std::string dumpLine(const nlohmann::ordered_json& line) {
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 } // namespace
 
 AnalyticsSink::AnalyticsSink(std::string folder)
@@ -49,52 +54,79 @@ AnalyticsSink::AnalyticsSink(std::string folder)
     fs::create_directories(folder_, ec);
     if (ec)
         engine::Log::error("Analytics: cannot create " + folder_ + ": " + ec.message());
+    ensureDatabase();
+}
 
-    if (!openDatabase()) {
+AnalyticsSink::~AnalyticsSink() {
+    flush();
+    if (!pending_.empty())
+        engine::Log::error("Analytics: " + std::to_string(pending_.size()) +
+                           " events of this session could not be written");
+    closeDatabase();
+}
+
+// Opens the database when it is not open. Only a file that is there but is no usable database is
+// damaged and moved aside; one that cannot be created or written (a full disk, a read-only
+// folder) is a write failure, and the events wait in memory for the next try.
+bool AnalyticsSink::ensureDatabase() {
+    if (db_)
+        return true;
+    int rc = openDatabase();
+    if (rc != SQLITE_OK && isDamage(rc)) {
         closeDatabase();
         std::string error;
         const std::string aside = engine::moveDatabaseAside(databasePath_, error);
         if (!aside.empty()) {
             engine::Log::error("Analytics: damaged database moved aside to " + aside);
-            if (!openDatabase())
-                closeDatabase();
+            rc = openDatabase();
+        } else {
+            engine::Log::error("Analytics: could not move the damaged " + databasePath_ + " aside: " + error);
         }
-        if (!db_)
-            engine::Log::error("Analytics: no database at " + databasePath_ +
-                               "; events go to the lines file only");
     }
-
-    lines_.open(jsonLinesPath_, std::ios::app | std::ios::binary);
-    if (!lines_)
-        engine::Log::error("Analytics: cannot open " + jsonLinesPath_);
-}
-
-AnalyticsSink::~AnalyticsSink() {
-    closeDatabase();
-}
-
-bool AnalyticsSink::openDatabase() {
-    if (sqlite3_open_v2(databasePath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        engine::Log::error(std::string("Analytics: cannot open the database: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK) {
+        closeDatabase();
+        if (!writeFailing_)
+            engine::Log::error("Analytics: cannot write " + databasePath_ +
+                               "; the session's events are kept until it can be written");
+        writeFailing_ = true;
         return false;
     }
+    return true;
+}
+
+// SQLITE_NOTADB and SQLITE_CORRUPT, or a table that is not ours (the insert cannot be prepared).
+bool AnalyticsSink::isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+}
+
+int AnalyticsSink::openDatabase() {
+    int rc =
+        sqlite3_open_v2(databasePath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        engine::Log::error(std::string("Analytics: cannot open the database: ") + sqlite3_errmsg(db_));
+        return rc == SQLITE_ERROR ? SQLITE_CANTOPEN : rc;
+    }
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
     // WAL lets the summary command read while the game writes.
     const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema};
     for (const char* sql : setup) {
         char* message = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
             engine::Log::error(std::string("Analytics: database unusable: ") + (message ? message : "?"));
             sqlite3_free(message);
-            return false;
+            // A plain SQLITE_ERROR from these statements is not about the file's contents.
+            return (rc & 0xff) == SQLITE_ERROR ? SQLITE_CANTOPEN : rc;
         }
     }
-    if (sqlite3_prepare_v2(db_, kInsert, -1, &insert_, nullptr) != SQLITE_OK) {
+    rc = sqlite3_prepare_v2(db_, kInsert, -1, &insert_, nullptr);
+    if (rc != SQLITE_OK) {
         engine::Log::error(std::string("Analytics: cannot prepare the insert: ") + sqlite3_errmsg(db_));
-        return false;
+        return rc;
     }
-    return true;
+    return SQLITE_OK;
 }
 
 void AnalyticsSink::closeDatabase() {
@@ -106,31 +138,122 @@ void AnalyticsSink::closeDatabase() {
     db_ = nullptr;
 }
 
-void AnalyticsSink::append(const Record& record) {
-    const std::string time = engine::Clock::now().text();
+void AnalyticsSink::postMessage(const std::string& eventName, const std::string& payload) {
+    Record record;
+    record.method = "postMessage";
+    record.eventName = eventName;
+    record.payload = payload;
+    nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
+    if (parsed.is_object()) {
+        if (auto it = parsed.find("page_location"); it != parsed.end() && it->is_string())
+            record.location = it->get<std::string>();
+        if (auto it = parsed.find("type"); it != parsed.end() && it->is_string())
+            record.type = it->get<std::string>();
+    } else {
+        engine::Log::warning("Analytics: postMessage payload is not a JSON object: " + payload);
+    }
+    append(std::move(record));
+}
 
-    if (insert_) {
-        sqlite3_reset(insert_);
-        sqlite3_clear_bindings(insert_);
-        bindText(insert_, 1, time, false);
-        bindText(insert_, 2, record.method, false);
-        bindText(insert_, 3, record.eventName, record.method != "postMessage");
-        bindText(insert_, 4, record.location, false);
-        bindText(insert_, 5, record.type, record.method != "postMessage");
-        if (record.hasValue)
-            sqlite3_bind_int(insert_, 6, record.value);
-        else
-            sqlite3_bind_null(insert_, 6);
-        bindText(insert_, 7, record.payload, record.method != "postMessage");
-        if (sqlite3_step(insert_) != SQLITE_DONE)
+void AnalyticsSink::tjEvent(const std::string& event, int value) {
+    Record record;
+    record.method = "TJ_Event";
+    record.location = event;
+    record.hasValue = true;
+    record.value = value;
+    append(std::move(record));
+}
+
+void AnalyticsSink::append(Record record) {
+    record.time = engine::Clock::now().text();
+    if (pending_.size() >= kMaxPending) {
+        // A session that never gets to write keeps its latest events.
+        pending_.pop_front();
+        tableWritten_ -= tableWritten_ > 0 ? 1 : 0;
+        linesWritten_ -= linesWritten_ > 0 ? 1 : 0;
+        ++dropped_;
+    }
+    pending_.push_back(std::move(record));
+    flush();
+}
+
+bool AnalyticsSink::insert(const Record& record) {
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    bindText(insert_, 1, record.time, false);
+    bindText(insert_, 2, record.method, false);
+    bindText(insert_, 3, record.eventName, record.method != "postMessage");
+    bindText(insert_, 4, record.location, false);
+    bindText(insert_, 5, record.type, record.method != "postMessage");
+    if (record.hasValue)
+        sqlite3_bind_int(insert_, 6, record.value);
+    else
+        sqlite3_bind_null(insert_, 6);
+    bindText(insert_, 7, record.payload, record.method != "postMessage");
+    const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
+    sqlite3_reset(insert_);
+    return ok;
+}
+
+std::string AnalyticsSink::line(const Record& record) {
+    nlohmann::ordered_json line;
+    line["time"] = record.time;
+    line["method"] = record.method;
+    if (record.method == "postMessage") {
+        line["eventName"] = record.eventName;
+        line["payload"] = record.payload;
+        line["location"] = record.location;
+        line["type"] = record.type;
+    } else {
+        line["event"] = record.location;
+        line["value"] = record.value;
+    }
+    return dumpLine(line) + '\n';
+}
+
+// Writes every event kept so far, to the table in one transaction and to the lines file; an event
+// leaves memory once both have it (or the lines file cannot be had at all).
+void AnalyticsSink::flush() {
+    if (pending_.empty())
+        return;
+    bool tableOk =
+        ensureDatabase() && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (tableOk) {
+        for (size_t i = tableWritten_; i < pending_.size() && tableOk; ++i)
+            tableOk = insert(pending_[i]);
+        if (tableOk && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            tableWritten_ = pending_.size();
+        } else {
+            tableOk = false;
             engine::Log::error(std::string("Analytics: insert failed: ") + sqlite3_errmsg(db_));
-        sqlite3_reset(insert_);
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
 
-    if (lines_) {
-        lines_ << jsonLine(record, time) << '\n';
-        lines_.flush();
-        if (!lines_)
-            engine::Log::error("Analytics: write to " + jsonLinesPath_ + " failed");
+    if (linesWritten_ < pending_.size()) {
+        std::ofstream lines(jsonLinesPath_, std::ios::app | std::ios::binary);
+        std::string text;
+        for (size_t i = linesWritten_; i < pending_.size(); ++i)
+            text += line(pending_[i]);
+        lines << text;
+        lines.flush();
+        if (lines)
+            linesWritten_ = pending_.size();
+        else if (!linesFailing_)
+            engine::Log::error("Analytics: write to " + jsonLinesPath_ + " failed; the events are kept");
+        linesFailing_ = !lines;
+    }
+
+    if (tableOk && writeFailing_) {
+        engine::Log::info(
+            "Analytics: " + databasePath_ + " can be written again" +
+            (dropped_ ? "; " + std::to_string(dropped_) + " older events were dropped meanwhile" : ""));
+        writeFailing_ = false;
+        dropped_ = 0;
+    }
+    // Both files have everything: nothing is left to keep.
+    if (tableWritten_ == pending_.size() && linesWritten_ == pending_.size()) {
+        pending_.clear();
+        tableWritten_ = linesWritten_ = 0;
     }
 }

@@ -2,7 +2,8 @@
 // appended to a SQLite table and to a JSON-lines file beside it, each record with its time.
 #pragma once
 
-#include <fstream>
+
+#include <deque>
 #include <string>
 
 struct sqlite3;
@@ -12,10 +13,13 @@ class AnalyticsSink {
 public:
     static constexpr const char* kDatabaseName = "analytics.db";
     static constexpr const char* kJsonLinesName = "analytics.jsonl";
+    // Events kept in memory at most while the files cannot be written; the oldest go first.
+    static constexpr size_t kMaxPending = 10000;
 
     // Opens (or creates) both files in `folder`, creating the folder. A file that is not a
-    // usable database is moved aside as "<name>.damaged-<time>" and a fresh one started; if even
-    // that fails, events still go to the JSON-lines file.
+    // usable database is moved aside as "<name>.damaged-<time>" and a fresh one started. A file
+    // that cannot be created or written (a full disk, a read-only folder) is not damaged: the
+    // session's events are kept in memory and written with the next event that can be.
     explicit AnalyticsSink(std::string folder);
     ~AnalyticsSink();
     AnalyticsSink(const AnalyticsSink&) = delete;
@@ -27,6 +31,8 @@ public:
     void tjEvent(const std::string& event, int value);
 
     bool databaseOpen() const { return db_ != nullptr; }
+    // Events not yet in both files.
+    size_t pendingEvents() const { return pending_.size(); }
     const std::string& databasePath() const { return databasePath_; }
     const std::string& jsonLinesPath() const { return jsonLinesPath_; }
 
@@ -35,17 +41,28 @@ private:
         std::string method, eventName, location, type, payload;
         bool hasValue = false;
         int value = 0;
+        std::string time;
     };
-    void append(const Record& record);
-    // The record as one line of the JSON-lines file.
-    static std::string jsonLine(const Record& record, const std::string& time);
-    bool openDatabase();
+    void append(Record record);
+    void flush();
+    bool ensureDatabase();
+    static bool isDamage(int rc);
+    int openDatabase();
     void closeDatabase();
+    bool insert(const Record& record);
+    static std::string line(const Record& record);
 
     std::string folder_;
     std::string databasePath_;
     std::string jsonLinesPath_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
-    std::ofstream lines_;
+    // The session's events that one of the files still lacks, oldest first; the first
+    // tableWritten_ are in the table, the first linesWritten_ in the lines file.
+    std::deque<Record> pending_;
+    size_t tableWritten_ = 0;
+    size_t linesWritten_ = 0;
+    size_t dropped_ = 0;
+    bool writeFailing_ = false;
+    bool linesFailing_ = false;
 };

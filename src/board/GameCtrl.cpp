@@ -50,6 +50,8 @@ constexpr float kSwipeMaxVertical = 15.f;
 constexpr float kLiftHoldSeconds = 0.15f;
 constexpr float kSweepStep = 0.012f;
 constexpr const char* kLightPosition = "_LightPosition";
+// How far above the grid's centre the cells of a picture level sit.
+constexpr float kGeniusCellLift = 3.f;
 // The guide's outline: a light fill over the cells, a white rim and a warm line inside it (in
 // cell units at scale 1).
 constexpr engine::Color kGuideFill{1.f, 1.f, 1.f, 0.18f};
@@ -303,6 +305,7 @@ void GameCtrl::init(int level) {
     resetPlayBoardPos();
 
     auto* boardImage = playBoard->getComponent<engine::Image>();
+    playBoard->setPivot(Vec2(0.5f));
     if (genius) {
         if (boardImage) {
             boardImage->setSprite(engine::Resources::loadSprite("GeniusImages/" + levelNumber(level) + "-2"));
@@ -313,6 +316,11 @@ void GameCtrl::init(int level) {
                 // The picture is drawn at one pixel per cell unit; it grows with the cells.
                 boardImage->setNativeSize();
                 playBoard->setSize(playBoard->size() * _tileScale);
+                // The cells of a picture level sit kGeniusCellLift above the board's centre; the
+                // picture goes up with them, so that every tile lands on its own part of it.
+                const float height = playBoard->size().y;
+                if (height > 0.f)
+                    playBoard->setPivot(Vec2(0.5f, 0.5f - kGeniusCellLift / height));
             }
         }
     } else {
@@ -425,7 +433,7 @@ void GameCtrl::resetPlayBoardPos() {
     const float top = h * static_cast<float>(rows) / 2.f - h / 2.f;
     const float z = playBoard->localPosition().z;
     if (Common::isGeniusLevel) {
-        _playBoardPos = Vec2(c0, top + 3.f);
+        _playBoardPos = Vec2(c0, top + kGeniusCellLift);
         playBoard->setLocalPosition(Vec3(d, e, z));
     } else {
         _playBoardPos = Vec2(c0 + d, top + e);

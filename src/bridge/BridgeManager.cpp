@@ -3,12 +3,16 @@
 
 #include "bridge/Nativebridge.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "progress/Common.hpp"
 
 #include <utility>
 
 void BridgeManager::initAds() {
     Nativebridge::Instance()->Init();
+    // From here on the host can show a toast: a progress store that cannot write (a full disk,
+    // a read-only folder) says so once, now if it already could not.
+    engine::Prefs::setTroubleHandler([] { showToast(kCannotSaveToast); });
 }
 
 void BridgeManager::showBannerAd(bool show) {

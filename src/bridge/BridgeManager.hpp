@@ -20,7 +20,12 @@ public:
     using rewardCallback_Delegate = std::function<void()>;
     using EventCallBack = std::function<void()>;
 
-    // Creates the bridge object if needed and binds it to the host. Called first at start-up.
+    // What the player is told, once, when progress cannot be saved right now.
+    static constexpr const char* kCannotSaveToast = "Progress cannot be saved right now";
+
+    // Creates the bridge object if needed and binds it to the host, and from then on lets the
+    // progress store tell the player through a toast when it cannot save. Called first at
+    // start-up.
     static void initAds();
     static void showBannerAd(bool show);
     // Dropped by the bridge within 30 s of engine time of the last interstitial mark.

@@ -17,6 +17,26 @@ void setWhy(std::string* why, std::string text) {
         *why = std::move(text);
 }
 
+// Whether every tile of a piece whose shape has been checked lies within the largest board at the
+// piece's solution. The sums are done wide, so no row or column from the file can overflow them.
+bool liesOnABoard(const TileDataItem& item) {
+    std::int64_t row = 0, col = 0;
+    for (char ch : item.str) {
+        if (ch == ',') {
+            ++row;
+            col = 0;
+            continue;
+        }
+        if (ch != '0') {
+            const std::int64_t r = item.row + row, c = item.col + col;
+            if (r < 0 || c < 0 || r >= LevelParser::kMaxBoardSide || c >= LevelParser::kMaxBoardSide)
+                return false;
+        }
+        ++col;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string LevelParser::marker(int level) {
@@ -81,6 +101,11 @@ std::optional<MapMatrix> LevelParser::parseMap(std::string_view text, int level,
         return std::nullopt;
     }
 
+    if (rows > kMaxBoardSide || width > kMaxBoardSide) {
+        setWhy(why, "the block of " + open + " has " + std::to_string(rows) + " rows of width " +
+                        std::to_string(width) + "; a board has at most " + std::to_string(kMaxBoardSide));
+        return std::nullopt;
+    }
     MapMatrix matrix(rows, std::vector<int>(width, 0));
     size_t row = 0, col = 0;
     for (char ch : block) {
@@ -184,6 +209,12 @@ std::optional<std::vector<TileDataItem>> LevelParser::parseTiles(const nlohmann:
         std::string shapeWhy;
         if (!isValidPieceString(item.str, &shapeWhy)) {
             setWhy(why, where + ": " + shapeWhy);
+            return std::nullopt;
+        }
+        if (!liesOnABoard(item)) {
+            setWhy(why, where + ": at row " + std::to_string(item.row) + ", column " +
+                            std::to_string(item.col) + " a tile lies outside every board (0 to " +
+                            std::to_string(kMaxBoardSide - 1) + ")");
             return std::nullopt;
         }
         items.push_back(std::move(item));

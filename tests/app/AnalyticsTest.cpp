@@ -6,6 +6,7 @@
 #include "app/AnalyticsSummary.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
+#include "support/TestDisk.hpp"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -244,6 +245,49 @@ TEST_F(AnalyticsTest, UnusableDatabaseGoesAsideWithItsLogFiles) {
     EXPECT_EQ(content(aside.string() + "-wal"), wal);
     EXPECT_TRUE(std::filesystem::exists(aside.string() + "-shm"));
     EXPECT_EQ(rows(database()).size(), 2u);
+}
+
+// A sink whose folder cannot take a file: nothing is damaged, the session's events wait in memory
+// and land in both files, in order, once the disk takes them.
+TEST_F(AnalyticsTest, FullDiskAtStartIsAWriteFailureAndTheEventsWaitForRoom) {
+    testsupport::TestDisk disk(256 * 1024);
+    if (!disk.canFill())
+        GTEST_SKIP() << "needs a tmpfs of its own (root)";
+    disk.fill();
+    engine::Log::Capture log;
+    {
+        AnalyticsSink sink(disk.folder().string());
+        sink.postMessage("button", R"({"page_location": "home_click_PLAY", "type": "0"})");
+        sink.tjEvent("level_start", 3);
+        EXPECT_EQ(sink.pendingEvents(), 2u);
+        EXPECT_FALSE(log.contains("damaged"));
+
+        disk.makeRoom();
+        sink.tjEvent("level_win", 4);
+        EXPECT_EQ(sink.pendingEvents(), 0u);
+    }
+    auto table = rows((disk.folder() / AnalyticsSink::kDatabaseName).string());
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].location, "home_click_PLAY");
+    EXPECT_EQ(table[2].value, 4);
+    EXPECT_EQ(lines((disk.folder() / AnalyticsSink::kJsonLinesName).string()).size(), 3u);
+    for (auto& entry : std::filesystem::directory_iterator(disk.folder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("analytics.db.damaged-"));
+}
+
+TEST_F(AnalyticsTest, ReadOnlyFolderKeepsTheEventsUntilItCanBeWritten) {
+    testsupport::TestDisk disk(1 << 20);
+    if (!disk.canMakeReadOnly())
+        GTEST_SKIP() << "needs a tmpfs of its own or a user other than root";
+    disk.setReadOnly(true);
+    {
+        AnalyticsSink sink(disk.folder().string());
+        sink.tjEvent("a", 1);
+        sink.tjEvent("b", 2);
+        EXPECT_EQ(sink.pendingEvents(), 2u);
+        disk.setReadOnly(false);
+    } // the last try on the way out writes them
+    EXPECT_EQ(rows((disk.folder() / AnalyticsSink::kDatabaseName).string()).size(), 2u);
 }
 
 TEST_F(AnalyticsTest, RecordsAreAppendedAcrossSessions) {

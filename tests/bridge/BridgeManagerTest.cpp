@@ -2,10 +2,14 @@
 #include "BridgeFixture.hpp"
 
 #include "bridge/BridgeManager.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -41,6 +45,25 @@ struct Forwarding {
     std::vector<HostArg> args;
 };
 
+TEST_F(BridgeManagerTest, AStoreThatCannotSaveTellsThePlayerOnceThroughAToast) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bridge-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    // A file where the store's folder should be: nothing can be created there.
+    std::ofstream(folder / "notAFolder") << "x";
+    engine::Prefs::open((folder / "notAFolder" / "prefs.sqlite").string());
+    engine::Prefs::instance().setInt("coins", 5);
+    engine::Prefs::instance().setInt("coins", 6);
+    size_t toasts = 0;
+    for (auto& c : host->callsOf("showTips"))
+        toasts += c.args == std::vector<HostArg>{std::string(BridgeManager::kCannotSaveToast)};
+    EXPECT_EQ(toasts, 1u);
+    EXPECT_EQ(host->callsOf("showTips").size(), 1u);
+    EXPECT_EQ(engine::Prefs::instance().getInt("coins"), 6);
+    engine::Prefs::close();
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(BridgeManagerTest, EachOperationCallsItsHostMethodWithItsArguments) {
     const std::vector<Forwarding> cases = {
         {"banner on", [] { BridgeManager::showBannerAd(true); }, "showBannerAd", {true}},
@@ -65,17 +88,46 @@ TEST_F(BridgeManagerTest, EachOperationCallsItsHostMethodWithItsArguments) {
     }
 }
 
-TEST_F(BridgeManagerTest, RecordingOperationsAndShareNeverReachTheHostOrCallBack) {
+TEST_F(BridgeManagerTest, RecordingOperationsAndAShareWithoutAPictureNeverReachTheHostOrCallBack) {
     int called = 0;
     BridgeManager::startRecord();
     BridgeManager::stopRecord();
     BridgeManager::shareRecord([&] { ++called; }, [&] { ++called; });
+    hostSays("Callback_ShareSuccess");
     hostSays("Callback_RewardAd");
     hostSays("Callback_File");
     hostSays("Callback_Error");
     driver->step(3);
     EXPECT_EQ(called, 0);
     EXPECT_TRUE(host->calls.empty());
+}
+
+TEST_F(BridgeManagerTest, AShareHandsThePictureOverAndItsFirstAnswerRunsOnceOnALaterFrame) {
+    BridgeManager::initAds();
+    auto picture = std::make_shared<engine::Texture>();
+    picture->width = 2;
+    picture->height = 2;
+    struct Case {
+        const char* answer;
+        int done, failed;
+    };
+    for (const Case& c : {Case{"Callback_ShareSuccess", 1, 0}, Case{"Callback_ShareFail", 0, 1}}) {
+        SCOPED_TRACE(c.answer);
+        host->calls.clear();
+        int done = 0, failed = 0;
+        BridgeManager::shareRecord([&] { ++done; }, [&] { ++failed; }, picture);
+        ASSERT_EQ(host->calls.size(), 1u);
+        EXPECT_EQ(host->calls[0].method, "shareImage");
+        EXPECT_EQ(host->calls[0].args, (std::vector<HostArg>{engine::HostPicture(picture)}));
+        EXPECT_EQ(done + failed, 0);
+        hostSays(c.answer);
+        // A second answer, of either kind, finds nothing to run.
+        hostSays("Callback_ShareSuccess");
+        hostSays("Callback_ShareFail");
+        driver->step();
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(failed, c.failed);
+    }
 }
 
 TEST_F(BridgeManagerTest, RewardIsPaidOnTheFrameTheHostAnswersNeverOnReturn) {
@@ -180,6 +232,7 @@ TEST_F(NoAdModeTest, NoOperationReachesTheHostAndReportEventLogsNothing) {
     BridgeManager::ShowRateApp();
     BridgeManager::reportEvent("button", "home_click_PLAY", "0");
     BridgeManager::showRewardedVideoAd([] {});
+    BridgeManager::shareRecord([] {}, {}, std::make_shared<engine::Texture>());
     driver->step();
     EXPECT_TRUE(host->calls.empty());
     EXPECT_EQ(log.count("reportEvent"), 0u);

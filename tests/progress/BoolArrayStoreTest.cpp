@@ -42,9 +42,13 @@ TEST_F(BoolArrayStoreTest, RefusedWriteReturnsFalseAndIsLoggedOnceWithItsKey) {
         engine::Log::Capture log;
         EXPECT_FALSE(BoolArrayStore::write("isEasyOpen2", {true, true}));
         EXPECT_EQ(log.count("isEasyOpen2"), 1u);
+        // The session goes on with the new list; the file still has the old one.
+        EXPECT_EQ(BoolArrayStore::read("isEasyOpen2"), (std::vector<bool>{true, true}));
+        EXPECT_FALSE(prefs().allSaved());
     }
-    EXPECT_EQ(prefs().getString("isEasyOpen2"), "True|False");
-    EXPECT_TRUE(BoolArrayStore::write("isEasyOpen2", {true, true}));
+    EXPECT_TRUE(BoolArrayStore::write("isEasyWin", {true}));
+    reopenStore();
+    EXPECT_EQ(prefs().getString("isEasyOpen2"), "True|True");
 }
 
 TEST_F(BoolArrayStoreTest, AbsentKeyReadsEmptyOrTheDefaultWithoutStoringIt) {

@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMap{"MoreCellsThanRows", "---lv0---\n11,\n111,\n---lv1---", 0},
                       BadMap{"RowShorterThanTheFirst", "---lv0---\n111,\n11,\n---lv1---", 0},
                       BadMap{"EmptyRowBeforeTheFirst", "---lv0---\n,111,\n---lv1---", 0},
+                      BadMap{"WiderThanAnyBoard", "---lv0---\n" + std::string(65, '1') + ",\n---lv1---", 0},
                       BadMap{"NegativeLevel", "---lv-1---\n1,\n---lv0---", -1}, BadMap{"EmptyText", "", 0}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
@@ -108,12 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LevelParserTest, PiecesComeInDocumentOrderWithTheirMembers) {
     const auto doc = nlohmann::json::parse(R"([[{"r":0,"c":0,"str":"110,011"}],
-        [{"r":2,"c":1,"str":"111"},{"r":-1,"c":4,"str":"010,111","extra":true}]])");
+        [{"r":2,"c":1,"str":"111"},{"r":3,"c":4,"str":"010,111","extra":true}]])");
     auto pieces = LevelParser::parseTiles(doc, 1);
     ASSERT_TRUE(pieces);
     ASSERT_EQ(pieces->size(), 2u);
     EXPECT_EQ((*pieces)[0], (TileDataItem{2, 1, "111"}));
-    EXPECT_EQ((*pieces)[1], (TileDataItem{-1, 4, "010,111"}));
+    EXPECT_EQ((*pieces)[1], (TileDataItem{3, 4, "010,111"}));
 }
 
 TEST(LevelParserTest, LevelWithoutPiecesYieldsAnEmptyList) {
@@ -147,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPieces{"RowAsText", R"([[{"r":"0","c":0,"str":"111"}]])", 0},
                       BadPieces{"RowAsFraction", R"([[{"r":1.5,"c":0,"str":"111"}]])", 0},
                       BadPieces{"RowPastThirtyTwoBits", R"([[{"r":4294967296,"c":0,"str":"111"}]])", 0},
+                      BadPieces{"RowAtTheLargestInt", R"([[{"r":2147483647,"c":0,"str":"111,111"}]])", 0},
+                      BadPieces{"ColumnAtTheSmallestInt", R"([[{"r":0,"c":-2147483648,"str":"111"}]])", 0},
+                      BadPieces{"TileAboveTheBoard", R"([[{"r":-1,"c":0,"str":"010,111"}]])", 0},
+                      BadPieces{"TilePastTheLargestBoard", R"([[{"r":0,"c":62,"str":"001"}]])", 0},
                       BadPieces{"ShapeAsNumber", R"([[{"r":0,"c":0,"str":111}]])", 0},
                       BadPieces{"ShapeRowOfTwo", R"([[{"r":0,"c":0,"str":"11,111"}]])", 0},
                       BadPieces{"ShapeRowOfFour", R"([[{"r":0,"c":0,"str":"1111"}]])", 0},

@@ -92,12 +92,18 @@ void Prefs::openOrRecover() {
     db_->prefix = "prefs:" + path_ + ":";
     db_->usable = web_storage_usable() != 0;
     if (!db_->usable)
+        troubled_ = true;
+    if (!db_->usable)
         Log::error("Prefs: the browser gives this page no storage; progress will not be kept this session");
 }
 
 // A full storage fails every write in a row; the log gets the reason once, when it starts, and a
 // line when writing works again. What was refused stays readable for the session.
 bool Prefs::written(bool ok) {
+    if (!ok && !troubled_) {
+        troubled_ = true;
+        notifyTrouble();
+    }
     if (!ok && !failing_)
         Log::error("Prefs: cannot write to the browser's storage: " + db_->lastRefusal +
                    "; changes are kept for this session only");
@@ -154,11 +160,68 @@ bool Prefs::deleteAll() {
     return written(rc == kWritten);
 }
 
-// --- the process-wide store (PrefsInstance.cpp) ---
+bool Prefs::retry() {
+    std::map<std::string, std::optional<std::string>, std::less<>> kept;
+    kept.swap(db_->session);
+    bool ok = true;
+    for (auto& [key, value] : kept)
+        ok = db_->write(key, value) && ok;
+    return written(ok);
+}
+
+bool Prefs::allSaved() {
+    return db_->session.empty() && db_->usable;
+}
+
+std::function<void()>& Prefs::troubleHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void Prefs::notifyTrouble() {
+    if (troubled_ && !told_ && troubleHandler()) {
+        told_ = true;
+        troubleHandler()();
+    }
+}
+
+// --- the process-wide store ---
+
+namespace {
+std::unique_ptr<Prefs> gInstance;
+} // namespace
+
+void Prefs::setTroubleHandler(std::function<void()> handler) {
+    troubleHandler() = std::move(handler);
+    if (gInstance)
+        gInstance->notifyTrouble();
+}
 
 // Not a file: the name under which the store's keys are kept in the page's storage.
 std::string Prefs::defaultPath() {
     return defaultDataFolder() + "/prefs";
+}
+
+Prefs& Prefs::instance() {
+    if (!gInstance) {
+        gInstance = std::make_unique<Prefs>(defaultPath());
+        gInstance->notifyTrouble();
+    }
+    return *gInstance;
+}
+
+void Prefs::open(std::string path) {
+    gInstance.reset();
+    gInstance = std::make_unique<Prefs>(std::move(path));
+    gInstance->notifyTrouble();
+}
+
+void Prefs::close() {
+    gInstance.reset();
+}
+
+bool Prefs::isOpen() {
+    return gInstance != nullptr;
 }
 
 } // namespace engine

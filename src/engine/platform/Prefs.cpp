@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -58,8 +59,12 @@ void bindText(sqlite3_stmt* s, int index, std::string_view text) {
                       SQLITE_TRANSIENT);
 }
 
+std::mutex gInstanceMutex;
+std::unique_ptr<engine::Prefs> gInstance;
+
 } // namespace
 
+// One connection with its prepared statements.
 struct Prefs::Db {
     sqlite3* handle = nullptr;
     sqlite3_stmt* get = nullptr;
@@ -67,8 +72,6 @@ struct Prefs::Db {
     sqlite3_stmt* has = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
-    bool inMemory = false;
-    std::mutex mutex; // the statements are shared; game code is single-threaded, tools may not be
 
     ~Db() {
         for (sqlite3_stmt* s : {get, set, has, remove, removeAll})
@@ -117,39 +120,43 @@ struct Prefs::Db {
         return rc;
     }
 
-    // Opens the store at `path` (or in memory) and checks it; `reason` says what went wrong.
-    static OpenOutcome open(const std::string& path, std::unique_ptr<Db>& out, std::string& reason,
-                            bool inMemory);
+    // Opens the store at `path` for writing and checks it; `reason` says what went wrong. A file
+    // that can only be read is Unavailable here (it is then read through openCopy()).
+    static OpenOutcome open(const std::string& path, std::unique_ptr<Db>& out, std::string& reason);
+    // A database in memory holding the rows of the file at `path` as far as they can be read
+    // (empty when there is no such file). Null only when memory itself fails.
+    static std::unique_ptr<Db> openCopy(const std::string& path, size_t* rowsCopied);
+    // The rows of a file that can still be read, the damaged one's included.
+    static std::map<std::string, Value, std::less<>> readableRows(const std::string& path);
 };
 
-// Opens the store at `path` and checks it. `reason` says what went wrong otherwise.
-OpenOutcome Prefs::Db::open(const std::string& path, std::unique_ptr<Db>& out, std::string& reason,
-                            bool inMemory) {
+OpenOutcome Prefs::Db::open(const std::string& path, std::unique_ptr<Db>& out, std::string& reason) {
     auto db = std::make_unique<Db>();
-    db->inMemory = inMemory;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(inMemory ? ":memory:" : path.c_str(), &db->handle, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db->handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         reason = db->error();
         std::error_code ec;
         // A file that is there but cannot be opened as a database (unreadable, a folder in its
         // place) is in the way just like a damaged one; a missing folder is not.
-        bool inTheWay = !inMemory && fs::exists(path, ec);
+        bool inTheWay = fs::exists(path, ec);
         return isDamage(rc) || (inTheWay && (rc & 0xff) == SQLITE_CANTOPEN) ? OpenOutcome::Damaged
                                                                             : OpenOutcome::Unavailable;
     }
     sqlite3_extended_result_codes(db->handle, 1);
     sqlite3_busy_timeout(db->handle, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db->handle, "main") == 1) {
+        reason = "the file can only be read";
+        return OpenOutcome::Unavailable;
+    }
 
     // The first statement reads the file's header: this is where a file that is not a database
     // shows itself. FULL makes every commit sync the log, so a write that returned survives a
     // crash of the process and of the machine.
     std::string mode;
-    if (!inMemory) {
-        rc = db->exec("PRAGMA journal_mode = WAL", &mode);
-        if (rc == SQLITE_OK && mode != "wal" && !path.empty())
-            Log::warning("Prefs: " + path + " stays in journal mode " + mode);
-    }
+    rc = db->exec("PRAGMA journal_mode = WAL", &mode);
+    if (rc == SQLITE_OK && mode != "wal" && !path.empty())
+        Log::warning("Prefs: " + path + " stays in journal mode " + mode);
     if (rc == SQLITE_OK)
         rc = db->exec("PRAGMA synchronous = FULL");
     std::string check;
@@ -167,10 +174,102 @@ OpenOutcome Prefs::Db::open(const std::string& path, std::unique_ptr<Db>& out, s
         reason = db->error();
         return isDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Unavailable;
     }
-    if (!inMemory && sqlite3_db_readonly(db->handle, "main") == 1)
-        Log::error("Prefs: " + path + " can only be read; changes will not be kept");
     out = std::move(db);
     return OpenOutcome::Ok;
+}
+
+namespace {
+
+// A read-only connection to a file: first as a reader among others, then, where not even the
+// lock files can be made (a read-only folder or mount), as a file nobody changes.
+sqlite3* openForReading(const std::string& path) {
+    for (const char* how : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* handle = nullptr;
+        std::string uri = "file:";
+        for (char c : path) {
+            // The few characters a file URI gives a meaning of its own.
+            if (c == '%' || c == '?' || c == '#')
+                uri += c == '%' ? "%25" : c == '?' ? "%3f" : "%23";
+            else
+                uri += c;
+        }
+        uri += how;
+        if (sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) ==
+                SQLITE_OK)
+            return handle;
+        sqlite3_close_v2(handle);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::map<std::string, Prefs::Value, std::less<>> Prefs::Db::readableRows(const std::string& path) {
+    std::map<std::string, Value, std::less<>> rows;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return rows;
+    sqlite3* handle = openForReading(path);
+    if (!handle)
+        return rows;
+    // A damaged page ends a scan; reading from both ends keeps the rows on either side of it.
+    for (const char* sql : {"SELECT key, value FROM prefs ORDER BY rowid",
+                            "SELECT key, value FROM prefs ORDER BY rowid DESC"}) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(handle, sql, -1, &s, nullptr) != SQLITE_OK)
+            break;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const unsigned char* key = sqlite3_column_text(s, 0);
+            if (!key)
+                continue;
+            std::string k(reinterpret_cast<const char*>(key),
+                          static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+            if (sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
+                sqlite3_int64 v = sqlite3_column_int64(s, 1);
+                if (v >= std::numeric_limits<std::int32_t>::min() &&
+                    v <= std::numeric_limits<std::int32_t>::max())
+                    rows.emplace(std::move(k), static_cast<std::int32_t>(v));
+            } else if (sqlite3_column_type(s, 1) == SQLITE_TEXT) {
+                const unsigned char* text = sqlite3_column_text(s, 1);
+                rows.emplace(std::move(k), std::string(text ? reinterpret_cast<const char*>(text) : "",
+                                                       static_cast<size_t>(sqlite3_column_bytes(s, 1))));
+            }
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(handle);
+    return rows;
+}
+
+std::unique_ptr<Prefs::Db> Prefs::Db::openCopy(const std::string& path, size_t* rowsCopied) {
+    auto db = std::make_unique<Db>();
+    if (sqlite3_open_v2(":memory:", &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
+        db->exec(kSchema) != SQLITE_OK || db->prepareAll() != SQLITE_OK)
+        return nullptr;
+    size_t copied = 0;
+    for (auto& [key, value] : readableRows(path)) {
+        bindText(db->set, 1, key);
+        if (auto* i = std::get_if<std::int32_t>(&value))
+            sqlite3_bind_int64(db->set, 2, *i);
+        else
+            bindText(db->set, 2, std::get<std::string>(value));
+        copied += sqlite3_step(db->set) == SQLITE_DONE ? 1 : 0;
+        sqlite3_reset(db->set);
+        sqlite3_clear_bindings(db->set);
+    }
+    if (rowsCopied)
+        *rowsCopied = copied;
+    return db;
+}
+
+// --- the store ---
+
+std::function<void()>& Prefs::troubleHandler() {
+    static std::function<void()> handler;
+    return handler;
 }
 
 Prefs::Prefs(std::string path) : path_(std::move(path)) {
@@ -186,32 +285,47 @@ void Prefs::openOrRecover() {
         fs::create_directories(parent, ec);
 
     std::string reason;
-    OpenOutcome outcome = Db::open(path_, db_, reason, false);
+    OpenOutcome outcome = Db::open(path_, db_, reason);
     if (outcome == OpenOutcome::Damaged) {
         db_.reset();
+        // What can still be read goes into the fresh store; the damaged file is kept aside.
+        auto rows = Db::readableRows(path_);
         std::string error;
         std::string aside = moveDatabaseAside(path_, error);
         if (aside.empty()) {
             Log::error("Prefs: could not move " + path_ + " aside: " + error);
         } else {
             Log::error("Prefs: " + path_ + " is damaged (" + reason + "); moved aside as " + aside +
-                       " and starting a fresh store");
-            outcome = Db::open(path_, db_, reason, false);
+                       ", starting a fresh store with the " + std::to_string(rows.size()) +
+                       " keys that could still be read");
+            outcome = Db::open(path_, db_, reason);
+            for (auto& [key, value] : rows)
+                pending_.emplace(key, std::move(value));
+            if (outcome == OpenOutcome::Ok)
+                flushLocked();
         }
     }
     if (outcome != OpenOutcome::Ok) {
-        // The game still runs; it just cannot keep what changes in this session.
-        Log::error("Prefs: cannot open " + path_ + " (" + reason +
-                   "); progress will not be kept this session");
+        // The player's progress is shown as it is on disk; what changes stays in memory until
+        // the file can be written again.
         db_.reset();
-        Db::open(path_, db_, reason, true);
+        size_t rows = 0;
+        db_ = Db::openCopy(path_, &rows);
+        writable_ = false;
+        Log::error("Prefs: cannot write to " + path_ + " (" + reason + "); read " + std::to_string(rows) +
+                   " keys, and changes are kept for this session until it can be written");
+        troubled_ = true;
     }
 }
 
 std::int32_t Prefs::getInt(std::string_view key, std::int32_t fallback) {
+    std::lock_guard lock(mutex_);
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        auto* v = std::get_if<std::int32_t>(&it->second);
+        return v ? *v : fallback;
+    }
     if (!db_)
         return fallback;
-    std::lock_guard lock(db_->mutex);
     sqlite3_stmt* s = db_->get;
     bindText(s, 1, key);
     std::int32_t result = fallback;
@@ -230,23 +344,14 @@ std::int32_t Prefs::getInt(std::string_view key, std::int32_t fallback) {
     return result;
 }
 
-bool Prefs::setInt(std::string_view key, std::int32_t value) {
-    if (!db_)
-        return false;
-    std::lock_guard lock(db_->mutex);
-    sqlite3_stmt* s = db_->set;
-    bindText(s, 1, key);
-    sqlite3_bind_int64(s, 2, value);
-    const bool ok = sqlite3_step(s) == SQLITE_DONE;
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    return written(ok);
-}
-
 std::string Prefs::getString(std::string_view key, std::string_view fallback) {
+    std::lock_guard lock(mutex_);
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        auto* v = std::get_if<std::string>(&it->second);
+        return v ? *v : std::string(fallback);
+    }
     if (!db_)
         return std::string(fallback);
-    std::lock_guard lock(db_->mutex);
     sqlite3_stmt* s = db_->get;
     bindText(s, 1, key);
     std::string result(fallback);
@@ -263,23 +368,12 @@ std::string Prefs::getString(std::string_view key, std::string_view fallback) {
     return result;
 }
 
-bool Prefs::setString(std::string_view key, std::string_view value) {
-    if (!db_)
-        return false;
-    std::lock_guard lock(db_->mutex);
-    sqlite3_stmt* s = db_->set;
-    bindText(s, 1, key);
-    bindText(s, 2, value);
-    const bool ok = sqlite3_step(s) == SQLITE_DONE;
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    return written(ok);
-}
-
 bool Prefs::hasKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    if (auto it = pending_.find(key); it != pending_.end())
+        return !std::holds_alternative<std::monostate>(it->second);
     if (!db_)
         return false;
-    std::lock_guard lock(db_->mutex);
     sqlite3_stmt* s = db_->has;
     bindText(s, 1, key);
     int rc = sqlite3_step(s);
@@ -290,50 +384,185 @@ bool Prefs::hasKey(std::string_view key) {
     return rc == SQLITE_ROW;
 }
 
+bool Prefs::setInt(std::string_view key, std::int32_t value) {
+    return change(key, value);
+}
+
+bool Prefs::setString(std::string_view key, std::string_view value) {
+    return change(key, std::string(value));
+}
+
 bool Prefs::deleteKey(std::string_view key) {
-    if (!db_)
-        return false;
-    std::lock_guard lock(db_->mutex);
-    sqlite3_stmt* s = db_->remove;
-    bindText(s, 1, key);
-    const bool ok = sqlite3_step(s) == SQLITE_DONE;
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    return written(ok);
+    return change(key, std::monostate{});
 }
 
 bool Prefs::deleteAll() {
-    if (!db_)
-        return false;
-    std::lock_guard lock(db_->mutex);
-    sqlite3_stmt* s = db_->removeAll;
-    const bool ok = sqlite3_step(s) == SQLITE_DONE;
-    sqlite3_reset(s);
-    return written(ok);
+    bool ok = false;
+    {
+        std::lock_guard lock(mutex_);
+        pending_.clear();
+        if (writable_ && db_) {
+            ok = sqlite3_step(db_->removeAll) == SQLITE_DONE;
+            sqlite3_reset(db_->removeAll);
+        }
+        ok = written(ok);
+    }
+    notifyTrouble();
+    return ok;
 }
 
-// Called with the statement's lock held. A full disk or a lock held elsewhere fails every write
-// in a row; the log gets the reason once, when it starts, and a line when writing works again.
-bool Prefs::written(bool ok) {
-    // The session's stand-in in memory keeps what it is given, but none of it is durable (its
-    // opening said why).
-    if (db_->inMemory)
+bool Prefs::retry() {
+    bool ok;
+    {
+        std::lock_guard lock(mutex_);
+        ok = pending_.empty() || written(flushLocked());
+    }
+    notifyTrouble();
+    return ok;
+}
+
+bool Prefs::allSaved() {
+    std::lock_guard lock(mutex_);
+    return writable_ && pending_.empty();
+}
+
+bool Prefs::change(std::string_view key, Value value) {
+    bool ok;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = pending_.find(key); it != pending_.end())
+            it->second = std::move(value);
+        else
+            pending_.emplace(std::string(key), std::move(value));
+        ok = written(flushLocked());
+    }
+    notifyTrouble();
+    return ok;
+}
+
+// Writes every change kept in memory in one transaction; they stay kept when it fails. A store
+// that could not be written when it opened tries the file again first.
+bool Prefs::flushLocked() {
+    if (!writable_) {
+        std::string reason;
+        std::unique_ptr<Db> file;
+        if (Db::open(path_, file, reason) != OpenOutcome::Ok) {
+            lastError_ = reason;
+            return false;
+        }
+        db_ = std::move(file);
+        writable_ = true;
+        Log::info("Prefs: " + path_ + " can be written again");
+    }
+    if (db_->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        lastError_ = db_->error();
         return false;
-    if (!ok && !failing_)
-        Log::error("Prefs: cannot write to " + path_ + ": " + db_->error());
-    else if (ok && failing_)
-        Log::info("Prefs: writing to " + path_ + " works again");
+    }
+    bool ok = true;
+    for (auto& [key, value] : pending_) {
+        sqlite3_stmt* s = std::holds_alternative<std::monostate>(value) ? db_->remove : db_->set;
+        bindText(s, 1, key);
+        if (auto* i = std::get_if<std::int32_t>(&value))
+            sqlite3_bind_int64(s, 2, *i);
+        else if (auto* t = std::get_if<std::string>(&value))
+            bindText(s, 2, *t);
+        ok = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (!ok)
+            break;
+    }
+    if (ok && db_->exec("COMMIT") == SQLITE_OK) {
+        pending_.clear();
+        return true;
+    }
+    lastError_ = db_->error();
+    db_->exec("ROLLBACK");
+    return false;
+}
+
+// A full disk or a lock held elsewhere fails every write in a row; the log gets the reason once,
+// when it starts, and a line when writing works again.
+bool Prefs::written(bool ok) {
+    if (!ok && !failing_) {
+        Log::error("Prefs: cannot write to " + path_ + ": " + lastError_ +
+                   "; changes are kept for this session and written when it works again");
+        troubled_ = true;
+    } else if (ok && failing_) {
+        Log::info("Prefs: every change is written to " + path_ + " again");
+    }
     failing_ = !ok;
     return ok;
 }
 
-// --- the process-wide store (PrefsInstance.cpp) ---
+// The player hears once per store that progress cannot be saved; outside the lock, as the
+// handler talks to the host and may read the store.
+void Prefs::notifyTrouble() {
+    bool tell = false;
+    {
+        std::lock_guard lock(mutex_);
+        tell = troubled_ && !told_ && troubleHandler();
+        told_ = told_ || tell;
+    }
+    if (tell)
+        troubleHandler()();
+}
+
+void Prefs::setTroubleHandler(std::function<void()> handler) {
+    troubleHandler() = std::move(handler);
+    Prefs* store = nullptr;
+    {
+        std::lock_guard lock(gInstanceMutex);
+        store = gInstance.get();
+    }
+    if (store)
+        store->notifyTrouble();
+}
+
+// --- the process-wide store ---
 
 std::string Prefs::defaultPath() {
     // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
     // rather than a file in whatever the working folder happens to be.
     std::string folder = defaultDataFolder();
     return folder.empty() ? std::string() : (fs::path(folder) / "prefs.sqlite").string();
+}
+
+Prefs& Prefs::instance() {
+    Prefs* made = nullptr;
+    Prefs* store = nullptr;
+    {
+        std::lock_guard lock(gInstanceMutex);
+        if (!gInstance) {
+            gInstance = std::make_unique<Prefs>(defaultPath());
+            made = gInstance.get();
+        }
+        store = gInstance.get();
+    }
+    if (made)
+        made->notifyTrouble();
+    return *store;
+}
+
+void Prefs::open(std::string path) {
+    Prefs* store = nullptr;
+    {
+        std::lock_guard lock(gInstanceMutex);
+        gInstance.reset(); // the old file is closed before the new one opens, even when they are one
+        gInstance = std::make_unique<Prefs>(std::move(path));
+        store = gInstance.get();
+    }
+    store->notifyTrouble();
+}
+
+void Prefs::close() {
+    std::lock_guard lock(gInstanceMutex);
+    gInstance.reset();
+}
+
+bool Prefs::isOpen() {
+    std::lock_guard lock(gInstanceMutex);
+    return gInstance != nullptr;
 }
 
 } // namespace engine

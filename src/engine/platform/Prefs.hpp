@@ -2,37 +2,55 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace engine {
 
-// Every call goes to the store: a read reads it, a write is durable when the call returns.
+// Every call goes to the store: a read reads it, a write is durable when the call returns true.
 // Keys and values are bound as parameters, never pasted into SQL. A damaged or unreadable
-// database file is moved aside (with a log line) and a fresh one is started.
+// database file is moved aside (with a log line) and a fresh one is started with every key that
+// could still be read from it. A write the file refuses (disk full, read-only, locked) returns
+// false and is kept in memory: reads see it for the rest of the session, and it is written with
+// the next write that succeeds, or by retry().
 class Prefs {
 public:
     // Opens (or creates) the store in `path`, making missing folders; an empty path gives a
-    // temporary store. When the file cannot be used at all, the store lives in memory for the
-    // session (logged). Use the static accessors below in game code.
+    // temporary store. A file that cannot be written (a read-only folder or mount, a full disk)
+    // is read as it is and every change is kept in memory until it can be written (logged).
+    // Use the static accessors below in game code.
     explicit Prefs(std::string path);
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
-    // Writes return true once the change is durable, false when the store refused it (locked by
-    // another connection, disk full, read-only); the first of a run of failures is logged with
-    // its reason, the key is the caller's to report.
+    // Writes return true once the change (and every change kept before it) is durable, false
+    // when the store refused it (locked by another connection, disk full, read-only); the first
+    // of a run of failures is logged with its reason, the key is the caller's to report.
     std::int32_t getInt(std::string_view key, std::int32_t fallback = 0);
     bool setInt(std::string_view key, std::int32_t value);
     std::string getString(std::string_view key, std::string_view fallback = {});
     bool setString(std::string_view key, std::string_view value);
     bool hasKey(std::string_view key);
     bool deleteKey(std::string_view key);
+    // Not kept when it fails: the store's keys are then left as they are.
     bool deleteAll();
+    // Writes what is kept in memory; true when nothing is left unwritten.
+    bool retry();
+    // Whether every change so far is on disk.
+    bool allSaved();
     const std::string& path() const { return path_; }
+
+    // Called once per store, on the thread that wrote, the first time a change cannot be written
+    // (or when a store that cannot be written opens): the player is told that progress cannot
+    // be saved right now. Set at start-up; a store already in trouble calls it at once.
+    static void setTroubleHandler(std::function<void()> handler);
 
     // The process-wide store. open() replaces it; tests open one in a temporary folder. The
     // first instance() without an open() opens "prefs.sqlite" in defaultDataFolder().
@@ -45,11 +63,24 @@ public:
 
 private:
     struct Db;
+    // A change kept in memory: a value, or (monostate) a deleted key.
+    using Value = std::variant<std::monostate, std::int32_t, std::string>;
     void openOrRecover();
+    bool change(std::string_view key, Value value);
+    bool flushLocked();
     bool written(bool ok);
+    void notifyTrouble();
+    static std::function<void()>& troubleHandler();
+
     std::string path_;
-    bool failing_ = false; // the last write failed; the next failure is not logged again
+    std::mutex mutex_; // game code is single-threaded, tools may not be
     std::unique_ptr<Db> db_;
+    bool writable_ = true; // false: db_ is a copy in memory of what the file held
+    std::map<std::string, Value, std::less<>> pending_;
+    std::string lastError_;
+    bool failing_ = false; // the last write failed; the next failure is not logged again
+    bool troubled_ = false;
+    bool told_ = false;
 };
 
 } // namespace engine

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,32 @@ std::string quoted(std::string_view s) {
     std::string out = "'"; // appended, not "'" + ...: GCC 12 reports a false -Wrestrict there
     out += s;
     out += '\'';
+    return out;
+}
+
+// The whole pixels of `r` (texture pixels, y from the top) as a texture of their own; null when
+// the rectangle is not whole pixels inside the texture.
+std::shared_ptr<Texture> cropTexture(const Texture& t, const Rect& r) {
+    const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+    const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+    if (static_cast<float>(x) != r.x || static_cast<float>(y) != r.y || static_cast<float>(w) != r.width ||
+        static_cast<float>(h) != r.height || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t.width ||
+        y + h > t.height)
+        return nullptr;
+    const size_t bpp = static_cast<size_t>(t.bytesPerPixel());
+    if (t.pixels.size() < static_cast<size_t>(t.width) * t.height * bpp)
+        return nullptr;
+    auto out = std::make_shared<Texture>();
+    out->path = t.path;
+    out->width = w;
+    out->height = h;
+    out->format = t.format;
+    out->version = 1;
+    out->pixels.resize(static_cast<size_t>(w) * h * bpp);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(t.pixels.begin() +
+                        static_cast<long>(((static_cast<size_t>(y) + row) * t.width + x) * bpp),
+                    static_cast<size_t>(w) * bpp, out->pixels.begin() + static_cast<long>(row * w * bpp));
     return out;
 }
 
@@ -119,6 +146,7 @@ void ResourceStore::clear() {
     texts_.clear();
     textures_.clear();
     textureErrors_.clear();
+    lastAsked_.clear();
     sprites_.clear();
     sheets_.clear();
     fonts_.clear();
@@ -228,6 +256,8 @@ std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::stri
         if (auto it = textures_.find(path); it != textures_.end()) {
             if (!it->second)
                 setWhy(why, textureErrors_[std::string(path)]);
+            else
+                touchLocked(path);
             return it->second;
         }
     }
@@ -250,6 +280,10 @@ std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::stri
     auto [it, inserted] = textures_.emplace(std::string(path), tex);
     if (inserted && !tex)
         textureErrors_[std::string(path)] = reason;
+    if (inserted && tex && tex->pixels.size() >= largeFrom_) {
+        lastAsked_[std::string(path)] = ++askClock_;
+        releaseUnusedLocked();
+    }
     if (!it->second)
         setWhy(why, textureErrors_[std::string(path)]);
     return it->second;
@@ -260,8 +294,10 @@ SpritePtr ResourceStore::sprite(std::string_view path, bool report, std::string*
         return nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (auto it = sprites_.find(path); it != sprites_.end())
+        if (auto it = sprites_.find(path); it != sprites_.end()) {
+            touchLocked(path);
             return it->second;
+        }
     }
     std::string reason;
     auto tex = texture(path, &reason);
@@ -284,8 +320,10 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
     std::optional<SheetEntry> cached;
     {
         std::lock_guard lock(mutex_);
-        if (auto it = sheets_.find(path); it != sheets_.end())
+        if (auto it = sheets_.find(path); it != sheets_.end()) {
             cached = it->second;
+            touchLocked(path);
+        }
     }
     if (cached) {
         if (cached->error.empty())
@@ -311,8 +349,17 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
             for (size_t i = 0; i < rects->size(); ++i) {
                 auto s = std::make_shared<Sprite>();
                 s->name = baseName(path) + "_" + std::to_string(i);
-                s->texture = tex;
-                s->rect = (*rects)[i];
+                const Rect& r = (*rects)[i];
+                // A picture cut into cells gives each cell a texture of its own: a cell drawn
+                // scaled must not sample its neighbours past its edge.
+                if (auto cell = tex->isVector() ? nullptr : cropTexture(*tex, r)) {
+                    s->texture = std::move(cell);
+                    s->rect = {0.f, 0.f, static_cast<float>(s->texture->width),
+                               static_cast<float>(s->texture->height)};
+                } else {
+                    s->texture = tex;
+                    s->rect = r;
+                }
                 entry.sprites.push_back(std::move(s));
             }
     } else {
@@ -333,6 +380,76 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
         return std::nullopt;
     }
     return kept.sprites;
+}
+
+// --- the budget of large images ---
+
+void ResourceStore::setLargeImageBudget(size_t bytes, size_t largeFrom) {
+    std::lock_guard lock(mutex_);
+    largeBudget_ = bytes;
+    largeFrom_ = largeFrom;
+    releaseUnusedLocked();
+}
+
+size_t ResourceStore::largeImageBytes() {
+    std::lock_guard lock(mutex_);
+    size_t total = 0;
+    for (auto& [path, asked] : lastAsked_)
+        if (auto it = textures_.find(path); it != textures_.end() && it->second)
+            total += it->second->pixels.size();
+    return total;
+}
+
+void ResourceStore::touchLocked(std::string_view path) {
+    if (auto asked = lastAsked_.find(path); asked != lastAsked_.end())
+        asked->second = ++askClock_;
+}
+
+void ResourceStore::releaseUnusedLocked() {
+    struct Held {
+        std::uint64_t asked;
+        std::string path;
+        size_t bytes;
+        bool used;
+    };
+    std::vector<Held> held;
+    size_t total = 0;
+    for (auto& [path, asked] : lastAsked_) {
+        auto tex = textures_.find(path);
+        if (tex == textures_.end() || !tex->second)
+            continue;
+        // The store's own references: the texture entry, a single sprite, the sprites of a sheet.
+        // Anything beyond them is a user (an Image, a board, a renderer about to draw it).
+        long own = 1;
+        bool used = false;
+        if (auto it = sprites_.find(path); it != sprites_.end() && it->second) {
+            own += 1;
+            used = used || it->second.use_count() > 1;
+        }
+        if (auto it = sheets_.find(path); it != sheets_.end())
+            for (const SpritePtr& s : it->second.sprites) {
+                own += 1;
+                used = used || s.use_count() > 1;
+            }
+        used = used || tex->second.use_count() > own;
+        const size_t bytes = tex->second->pixels.size();
+        total += bytes;
+        held.push_back({asked, path, bytes, used});
+    }
+    if (total <= largeBudget_)
+        return;
+    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.asked < b.asked; });
+    for (const Held& h : held) {
+        if (total <= largeBudget_)
+            break;
+        if (h.used)
+            continue;
+        textures_.erase(h.path);
+        sprites_.erase(h.path);
+        sheets_.erase(h.path);
+        lastAsked_.erase(h.path);
+        total -= h.bytes;
+    }
 }
 
 // --- fonts and clips ---

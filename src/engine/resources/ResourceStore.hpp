@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,16 @@ public:
 
     void clear();
 
+    // Large pictures (a level's picture sheet, its board picture) are kept only within a budget:
+    // when the large images held pass it, those that nothing outside the store uses any more (no
+    // scene's sprite points at them) are released, least recently asked for first, and read again
+    // when next asked for. Small images stay for the whole run.
+    static constexpr size_t kLargeImageBytes = 256 * 1024;
+    static constexpr size_t kDefaultLargeImageBudget = 24 * 1024 * 1024;
+    void setLargeImageBudget(size_t bytes, size_t largeFrom = kLargeImageBytes);
+    // Bytes of the large images the store holds now.
+    size_t largeImageBytes();
+
     // Reads a whole file under the root (path plus extension); nullopt when it cannot be opened.
     std::optional<std::string> readFile(std::string_view path, std::string_view extension);
     bool fileExists(std::string_view path, std::string_view extension);
@@ -64,6 +75,8 @@ private:
     void reportOnce(const std::string& key, const std::string& message);
     std::shared_ptr<Texture> texture(std::string_view path, std::string* why);
     bool checkName(std::string_view kind, std::string_view path, bool report, std::string* why);
+    void releaseUnusedLocked();
+    void touchLocked(std::string_view path);
     void fail(std::string_view kind, std::string_view path, bool report, std::string* why,
               const std::string& reason);
 
@@ -74,6 +87,10 @@ private:
     std::map<std::string, std::optional<std::string>, std::less<>> texts_;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_; // null: failed
     std::map<std::string, std::string, std::less<>> textureErrors_;
+    std::map<std::string, std::uint64_t, std::less<>> lastAsked_; // large images: when last asked for
+    std::uint64_t askClock_ = 0;
+    size_t largeBudget_ = kDefaultLargeImageBudget;
+    size_t largeFrom_ = kLargeImageBytes;
     std::map<std::string, SpritePtr, std::less<>> sprites_;
     struct SheetEntry {
         std::vector<SpritePtr> sprites;

@@ -385,8 +385,9 @@ std::shared_ptr<json> SceneLoader::parseJson(std::string_view text, std::string_
                                              std::string& error) {
     try {
         return std::make_shared<json>(json::parse(text.begin(), text.end(), nullptr, true, true));
-    } catch (const json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
+    } catch (const json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag;
+        // a number beyond a double's range ("1e999") comes as out_of_range.406 the same way.
         std::string what = e.what();
         if (size_t close = what.find("] ");
             what.rfind("[json.exception", 0) == 0 && close != std::string::npos)

@@ -206,6 +206,21 @@ TEST_F(PictureWinTest, AWinWithoutAPictureGoesStraightToTheDial) {
     EXPECT_EQ(interstitials, 1u);
 }
 
+TEST_F(PictureWinTest, NothingOfTheShareViewIsDrawnInTheFrameItCaptures) {
+    startAtMenu();
+    tap("Canvas/MainMenu/BtnPlay");
+    gm->showRecordShareView();
+    ASSERT_NE(share(), nullptr);
+    EXPECT_FALSE(shown("Canvas/RecordShareView/ViewM"));
+    EXPECT_FALSE(shown("Canvas/Mask"));
+    for (auto& child : share()->children())
+        EXPECT_FALSE(child->activeSelf()) << child->name() << " would be in the picture";
+    EXPECT_EQ(Common::gState, GameState::ePause);
+    driver->step();
+    EXPECT_TRUE(shown("Canvas/RecordShareView/ViewM"));
+    EXPECT_NE(share()->getComponent<RecordShareCtrl>()->picture(), nullptr);
+}
+
 TEST_F(PictureWinTest, WithoutItsTemplateTheShareViewNeitherPausesNorCovers) {
     startAtMenu();
     tap("Canvas/MainMenu/BtnPlay");

@@ -70,7 +70,8 @@ protected:
         std::vector<fs::path> out;
         for (auto& entry : fs::directory_iterator(folder)) {
             std::string name = entry.path().filename().string();
-            if (name.starts_with("prefs.sqlite.damaged-") && !name.ends_with("-wal"))
+            if (name.starts_with("prefs.sqlite.damaged-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm"))
                 out.push_back(entry.path());
         }
         return out;
@@ -256,7 +257,7 @@ TEST_F(PrefsTest, DatabaseThatFailsItsIntegrityCheckIsMovedAside) {
 
     EXPECT_EQ(damagedCopies().size(), 1u);
     EXPECT_EQ(log.count("damaged"), 1u);
-    EXPECT_FALSE(prefs.hasKey("key1"));
+    EXPECT_TRUE(prefs.hasKey("key1")); // a row that can still be read is kept
     prefs.setInt("coins", 5);
     EXPECT_EQ(prefs.getInt("coins"), 5);
 }
@@ -313,7 +314,7 @@ TEST_F(PrefsTest, StoreThatCannotBeCreatedStillServesTheSession) {
     engine::Log::Capture log;
 
     engine::Prefs prefs(impossible.string());
-    EXPECT_TRUE(log.contains("will not be kept"));
+    EXPECT_TRUE(log.contains("cannot write to"));
     EXPECT_FALSE(prefs.setInt("coins", 4)); // kept for the session, but not durable
     EXPECT_EQ(prefs.getInt("coins"), 4);
     EXPECT_FALSE(fs::exists(impossible));

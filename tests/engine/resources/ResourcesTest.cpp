@@ -4,6 +4,7 @@
 #include "TempAssets.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/resources/ImageDecoder.hpp"
+#include "engine/resources/ResourceStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +108,16 @@ TEST(Resources, GridSheetComesInReadingOrderAndStopsAtCount) {
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         const Sprite& s = *sheet[static_cast<size_t>(i)];
-        EXPECT_EQ(s.rect, (Rect{float(i % 4 * 10), float(i / 4 * 10), 10, 10}));
-        EXPECT_EQ(pixel(*s.texture, int(s.rect.x) + 5, int(s.rect.y) + 5), cellColour(i));
+        // Each cell is a texture of its own, so that a cell drawn scaled never samples the next.
+        EXPECT_EQ(s.rect, (Rect{0, 0, 10, 10}));
+        EXPECT_EQ(s.texture->width, 10);
+        EXPECT_EQ(s.texture->height, 10);
+        EXPECT_EQ(pixel(*s.texture, 5, 5), cellColour(i));
+        EXPECT_EQ(pixel(*s.texture, 0, 0), cellColour(i));
+        EXPECT_EQ(pixel(*s.texture, 9, 9), cellColour(i));
         EXPECT_EQ(s.name, "1-1_" + std::to_string(i));
     }
-    EXPECT_EQ(sheet[0]->texture, sheet[6]->texture) << "the sprites share one texture";
+    EXPECT_NE(sheet[0]->texture, sheet[6]->texture);
 }
 
 TEST(Resources, ExplicitRectsAreSortedIntoReadingOrder) {
@@ -166,6 +172,18 @@ TEST(Resources, MissingResourceIsEmptyAndLoggedOnce) {
     EXPECT_EQ(warnings(log), 6u);
 }
 
+TEST(Resources, NumberBeyondADoubleInASheetOrMaterialIsRefusedWithOneLine) {
+    TempAssets assets;
+    assets.write("GeniusImages/2-2.sheet.json", R"({"columns": 1e999, "rows": 1, "count": 1})");
+    assets.write("materials/Huge.mat.json", R"({"shader": "x", "floats": {"_Light": -1e999}})");
+    Log::Capture log;
+    EXPECT_TRUE(Resources::loadSheet("GeniusImages/2-2").empty());
+    EXPECT_FALSE(Resources::loadMaterial("materials/Huge"));
+    EXPECT_EQ(warnings(log), 2u);
+    EXPECT_TRUE(log.contains("2-2.sheet.json"));
+    EXPECT_TRUE(log.contains("Huge.mat.json"));
+}
+
 TEST(Resources, ResultsAreCachedByName) {
     TempAssets assets;
     EXPECT_EQ(Resources::loadSprite("sprites/dot"), Resources::loadSprite("sprites/dot"));
@@ -176,6 +194,69 @@ TEST(Resources, ResultsAreCachedByName) {
     EXPECT_TRUE(Resources::loadSprite("sprites/dot"));
     Resources::clearCache();
     EXPECT_FALSE(Resources::loadSprite("sprites/dot"));
+}
+
+// Pictures of 40 x 40 (6,400 bytes each) counted as large, with room for two of them.
+class LargeImages : public ::testing::Test {
+protected:
+    static constexpr size_t kBytes = 40 * 40 * 4;
+    void SetUp() override {
+        for (const char* name : {"a", "b", "c", "d"})
+            assets.write(std::string("big/") + name + ".svg",
+                         R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
+                         R"(<rect width="40" height="40" fill="#336699"/></svg>)");
+        ResourceStore::instance().setLargeImageBudget(2 * kBytes, kBytes);
+    }
+    void TearDown() override {
+        ResourceStore::instance().setLargeImageBudget(ResourceStore::kDefaultLargeImageBudget);
+    }
+    static std::weak_ptr<Texture> textureOf(const std::vector<SpritePtr>& sheet) {
+        return sheet.empty() ? std::weak_ptr<Texture>() : sheet[0]->texture;
+    }
+    TempAssets assets;
+};
+
+TEST_F(LargeImages, UnusedOnesGoLeastRecentlyAskedForFirstOncePastTheBudget) {
+    std::weak_ptr<Texture> a = textureOf(Resources::loadSheet("big/a"));
+    std::weak_ptr<Texture> b = textureOf(Resources::loadSheet("big/b"));
+    ASSERT_FALSE(a.expired());
+    ASSERT_FALSE(b.expired());
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 2 * kBytes);
+    // Asking for "a" again makes "b" the one asked for longest ago.
+    EXPECT_EQ(textureOf(Resources::loadSheet("big/a")).lock(), a.lock());
+
+    auto c = Resources::loadSheet("big/c");
+    EXPECT_TRUE(b.expired());
+    EXPECT_FALSE(a.expired());
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 2 * kBytes);
+    // A released picture is simply read again.
+    auto again = Resources::loadSheet("big/b");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->texture->width, 40);
+}
+
+TEST_F(LargeImages, PicturesInUseStayWhateverTheBudget) {
+    auto a = Resources::loadSheet("big/a");
+    SpritePtr b = Resources::loadSprite("big/b");
+    auto c = Resources::loadSheet("big/c");
+    std::weak_ptr<Texture> weakA = textureOf(a);
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 3 * kBytes);
+    EXPECT_EQ(Resources::loadSheet("big/a")[0]->texture, a[0]->texture);
+    EXPECT_EQ(Resources::loadSprite("big/b"), b);
+
+    a.clear(); // the scene that showed "a" is gone
+    auto d = Resources::loadSheet("big/d");
+    EXPECT_TRUE(weakA.expired());
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 3 * kBytes);
+}
+
+TEST_F(LargeImages, SmallImagesAreNeverReleased) {
+    SpritePtr dot = Resources::loadSprite("sprites/dot");
+    std::weak_ptr<Texture> weakDot = dot->texture;
+    dot.reset();
+    for (const char* name : {"big/a", "big/b", "big/c", "big/d"})
+        Resources::loadSheet(name);
+    EXPECT_FALSE(weakDot.expired());
 }
 
 TEST(Resources, FontsAndClipsAreHandlesToTheirFiles) {

@@ -314,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "{\"roots\": [\n  // fine so far\n  {\"name\": \"Canvas\" \"x\": 1}\n]}",
                 {"line 3"}},
+        BadFile{"NumberBeyondADouble", {}, R"({"roots": [{"name": "Canvas", "scale": 1e999}]})", {"1e999"}},
         BadFile{"UnknownComponent", {}, nullptr, {"node 'Canvas/View'", "Imgae"}},
         BadFile{"MissingNodePath", {}, nullptr, {"node 'Canvas/View'", "field 'target'", "Canvas/Nope"}},
         BadFile{"WrongTypeInt", {}, nullptr, {"node 'Canvas/View'", "field 'fontSize'", "integer"}},

@@ -36,8 +36,52 @@ Uint32 nativeFormat(SDL_Renderer* renderer) {
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Filtering blends a pixel with its neighbours, colour and alpha apart: a clear pixel's colour
+// (black, as most pictures store it) darkens the edge of the picture next to it, a grey line
+// round every shape. Clear pixels next to coloured ones take their neighbours' colour, still
+// clear, so an edge fades out in its own colour. Two rings cover a picture drawn at any scale.
+std::vector<std::uint8_t> bleedIntoClear(const std::uint8_t* pixels, int w, int h) {
+    std::vector<std::uint8_t> out(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    std::vector<std::uint8_t> coloured(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < coloured.size(); ++i)
+        coloured[i] = out[i * 4 + 3] != 0;
+    for (int ring = 0; ring < 2; ++ring) {
+        std::vector<std::uint8_t> next = coloured;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (coloured[i])
+                    continue;
+                int sum[3] = {0, 0, 0}, n = 0;
+                const int near[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                for (const auto& q : near) {
+                    if (q[0] < 0 || q[1] < 0 || q[0] >= w || q[1] >= h)
+                        continue;
+                    const size_t j = static_cast<size_t>(q[1]) * w + q[0];
+                    if (!coloured[j])
+                        continue;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += out[j * 4 + c];
+                    ++n;
+                }
+                if (n == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    out[i * 4 + c] = static_cast<std::uint8_t>(sum[c] / n);
+                next[i] = 1;
+            }
+        coloured = std::move(next);
+    }
+    return out;
+}
+
 SDL_Texture* uploadPixels(SDL_Renderer* renderer, const std::uint8_t* pixels, int w, int h,
                           Texture::Format format) {
+    std::vector<std::uint8_t> bled;
+    if (format == Texture::Format::RGBA32) {
+        bled = bleedIntoClear(pixels, w, h);
+        pixels = bled.data();
+    }
     const Uint32 from = format == Texture::Format::RGBA32 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
     const int fromPitch = w * (format == Texture::Format::RGBA32 ? 4 : 3);
     const Uint32 to = nativeFormat(renderer);

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace sdltest {
@@ -29,9 +30,9 @@ engine::SdlTextCache::Fonts defaultFonts() {
     return {assetsFolder() + "/fonts/Quicksand-Regular.ttf", assetsFolder() + "/fonts/Quicksand-Bold.ttf"};
 }
 
-SoftwareCanvas::SoftwareCanvas(int width, int height)
+SoftwareCanvas::SoftwareCanvas(int width, int height, Uint32 format)
     : driver_(width, height), width_(width), height_(height) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     if (!surface_)
         throw std::runtime_error(SDL_GetError());
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
@@ -60,8 +61,11 @@ Rgba SoftwareCanvas::pixel(int x, int y) const {
         return {-1, -1, -1, -1};
     const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
                       static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(surface_->pitch);
-    const std::uint8_t* p = row + static_cast<size_t>(x) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    Uint32 value = 0;
+    std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(value, surface_->format, &r, &g, &b, &a);
+    return {r, g, b, a};
 }
 
 Rgba SoftwareCanvas::pixelAtWorld(float x, float y) const {

@@ -28,7 +28,9 @@ engine::SdlTextCache::Fonts defaultFonts();
 
 class SoftwareCanvas {
 public:
-    explicit SoftwareCanvas(int width = 300, int height = 400);
+    // `format` is the surface's: a window's is usually ARGB8888, in which SDL scales pictures
+    // with filtering (it copies them unfiltered into other formats).
+    explicit SoftwareCanvas(int width = 300, int height = 400, Uint32 format = SDL_PIXELFORMAT_RGBA32);
     ~SoftwareCanvas();
 
     engine::TestDriver& driver() { return driver_; }

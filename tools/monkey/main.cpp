@@ -1,0 +1,135 @@
+// monkey: plays the whole game headless with random input for a given time and prints the
+// process's resident memory every few seconds, so a long run shows whether memory stays flat.
+//   monkey --seconds 3600 --every 60 --size 1080x1920 --seed 7
+#include "Monkey.hpp"
+
+#include "engine/backend/headless/TestDriver.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/AudioOutput.hpp"
+#include "engine/platform/Host.hpp"
+#include "engine/platform/HostService.hpp"
+#include "engine/platform/NullAudioOutput.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/resources/SceneManager.hpp"
+#include "progress/GameDataManager.hpp"
+#include "screens/RegisterScreensComponents.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A host that keeps nothing: every call is answered, a rewarded video is watched to its end.
+class MonkeyHost : public engine::Host {
+public:
+    bool call(const std::string& method, const std::vector<engine::HostArg>&) override {
+        if (method == "showRewardedVideoAd")
+            engine::HostInbox::post({"Nativebridge", "Callback_RewardAd", {}});
+        return true;
+    }
+};
+
+long levelsWon() {
+    auto& gdm = GameDataManager::instance();
+    long won = 0;
+    for (const auto& list : {gdm.isEasyWin(), gdm.isHardWin()})
+        for (bool w : list)
+            won += w ? 1 : 0;
+    return won;
+}
+
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: monkey [--seconds N] [--every N] [--size WxH] [--seed N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60, every = 10;
+    int width = 1080, height = 1920;
+    unsigned seed = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const char* value = argv[++i];
+        if (arg == "--seconds")
+            seconds = std::atof(value);
+        else if (arg == "--every")
+            every = std::atof(value);
+        else if (arg == "--seed")
+            seed = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+        else if (arg == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 && width > 0 &&
+                 height > 0)
+            continue;
+        else
+            return usage();
+    }
+    if (seconds <= 0 || every <= 0)
+        return usage();
+
+    // The game's progress in a folder of the run's own, away from the player's.
+    namespace fs = std::filesystem;
+    const fs::path data = fs::temp_directory_path() / ("monkey-" + std::to_string(::getpid()));
+    fs::create_directories(data);
+    engine::Prefs::open((data / "prefs.sqlite").string());
+    engine::Log::setPrintLevel(engine::LogLevel::Error);
+    engine::setCurrentHost(std::make_unique<MonkeyHost>());
+    engine::setAudioOutput(std::make_unique<engine::NullAudioOutput>());
+
+    int status = 0;
+    {
+        engine::TestDriver driver(width, height);
+        driver.engine().service<engine::HostService>();
+        registerScreensComponents();
+        if (!engine::SceneManager::get().loadScene("LoadingScene")) {
+            std::fprintf(stderr, "monkey: the loading scene did not load\n");
+            status = 1;
+        } else {
+            Monkey monkey(driver, seed);
+            using Clock = std::chrono::steady_clock;
+            const auto start = Clock::now();
+            double nextReport = 0;
+            std::printf("seconds rss_kb frames actions pieces_placed levels_won\n");
+            for (;;) {
+                const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+                if (elapsed >= nextReport || elapsed >= seconds) {
+                    const MonkeyCounts& c = monkey.counts();
+                    std::printf("%.0f %ld %llu %llu %llu %ld\n", elapsed, residentKilobytes(),
+                                static_cast<unsigned long long>(c.frames),
+                                static_cast<unsigned long long>(c.actions),
+                                static_cast<unsigned long long>(c.piecesPlaced), levelsWon());
+                    std::fflush(stdout);
+                    nextReport += every;
+                }
+                if (elapsed >= seconds)
+                    break;
+                monkey.act();
+            }
+            // A run that never got a piece onto a board did not play the game.
+            if (monkey.counts().piecesPlaced == 0 || levelsWon() == 0) {
+                std::fprintf(stderr, "monkey: no level was won\n");
+                status = 3;
+            }
+        }
+    }
+    engine::setCurrentHost(nullptr);
+    engine::setAudioOutput(nullptr);
+    engine::Prefs::close();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    return status;
+}
