@@ -1,4 +1,4 @@
-// Http: libcurl easy transfers, one worker thread each, joined when they end or at exit.
+// Http: libcurl easy transfers on a few worker threads fed from one queue.
 #include "engine/platform/Http.hpp"
 
 #include "engine/core/Log.hpp"
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -28,36 +30,40 @@ namespace {
 
 using State = HttpRequest::State;
 
-// The worker threads of the process. Made on the first request, so that libcurl's global set-up
-// happens once and before any transfer; at exit every transfer still running is cancelled and
-// joined before libcurl is torn down.
+// The worker threads of the process: a few, made on the first request (so that libcurl's global
+// set-up happens once and before any transfer), fed in order from one queue. A request released
+// while it waits is finished as cancelled without a transfer. The pool is never torn down: at
+// exit, transfers still queued or running are abandoned with the process instead of being
+// waited for, so a hung server cannot hold the program open.
 class Workers {
 public:
-    Workers() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~Workers() {
-        std::lock_guard lock(mutex_);
-        for (auto& w : workers_)
-            w.state->cancelled = true;
-        for (auto& w : workers_)
-            w.thread.join();
-        workers_.clear();
-        curl_global_cleanup();
+    static constexpr int kThreads = 3;
+
+    Workers() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        for (int i = 0; i < kThreads; ++i)
+            std::thread([this] { run(); }).detach();
     }
 
-    void start(std::shared_ptr<State> state);
+    void start(std::shared_ptr<State> state) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(state));
+        }
+        wake_.notify_one();
+    }
 
 private:
-    struct Worker {
-        std::shared_ptr<State> state;
-        std::thread thread;
-    };
+    void run();
+
     std::mutex mutex_;
-    std::vector<Worker> workers_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<State>> queue_;
 };
 
 Workers& workers() {
-    static Workers w;
-    return w;
+    static Workers* w = new Workers; // left to the process's end, see above
+    return *w;
 }
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
@@ -167,19 +173,23 @@ void perform(State& s) {
     }
 }
 
-void Workers::start(std::shared_ptr<State> state) {
-    std::lock_guard lock(mutex_);
-    // Threads of finished transfers are joined here, so that they never pile up.
-    std::erase_if(workers_, [](Worker& w) {
-        if (!w.state->done)
-            return false;
-        w.thread.join();
-        return true;
-    });
-    workers_.push_back({state, std::thread([state] {
-                            perform(*state);
-                            state->done.store(true, std::memory_order_release);
-                        })});
+void Workers::run() {
+    for (;;) {
+        std::shared_ptr<State> state;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            state = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (state->cancelled) {
+            state->result.failure = HttpFailure::Cancelled;
+            state->result.error = "released before it started";
+        } else {
+            perform(*state);
+        }
+        state->done.store(true, std::memory_order_release);
+    }
 }
 
 std::string lower(std::string text) {

@@ -1,4 +1,4 @@
-// Http: POST of an HTML form on a worker thread; the main thread polls for completion.
+// Http: POST of an HTML form on a small pool of worker threads; the main thread polls for completion.
 #pragma once
 
 #include "engine/core/Routine.hpp"

@@ -295,6 +295,29 @@ TEST_F(HttpTest, ManyRequestsInFlightAllFinish) {
     EXPECT_EQ(server.requestCount(), 16u);
 }
 
+TEST_F(HttpTest, HungRequestsTakeOnlyAFewWorkersAndTheRestWaitTheirTurn) {
+    server.on("/hang", Reply::hang());
+    server.on("/ok", Reply::slow(0ms, "ok"));
+    ASSERT_TRUE(await(Http::postForm(server.url("/ok"), "a=1", quick())).ok);
+
+    std::vector<std::shared_ptr<engine::HttpRequest>> hung;
+    for (int i = 0; i < 20; ++i)
+        hung.push_back(Http::postForm(server.url("/hang?i=" + std::to_string(i)), "a=1", quick(60000)));
+    ASSERT_TRUE(server.waitForRequests(1 + 3));
+    std::this_thread::sleep_for(300ms);
+
+    // Three transfers run; the other seventeen wait in the queue, without a connection.
+    EXPECT_EQ(server.requestCount(), 1u + 3u);
+    auto late = Http::postForm(server.url("/ok"), "a=1", quick());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(late->done());
+
+    // Released requests give their places up: those still waiting never reach the server.
+    hung.clear();
+    EXPECT_TRUE(await(late).ok);
+    EXPECT_EQ(server.requestCount(), 1u + 3u + 1u);
+}
+
 // A component whose routine posts and waits for the answer frame by frame, as the game's do.
 class Poster : public engine::ComponentOf<Poster> {
 public:
