@@ -49,20 +49,16 @@ void EnglishSwitch::LanguageCheck() {
     }
     if (isChinese(engine::Clock::systemLanguage()))
         return;
-    swapArt(Game, GameEnglish, "EnglishSwitch");
-}
-
-void EnglishSwitch::swapArt(const std::vector<engine::Node*>& game,
-                            const std::vector<engine::SpritePtr>& english, const char* owner) {
-    for (size_t i = 0; i < game.size(); ++i) {
-        engine::Image* image = game[i] ? game[i]->getComponent<engine::Image>() : nullptr;
+    for (size_t i = 0; i < Game.size(); ++i) {
+        engine::Image* image = Game[i] ? Game[i]->getComponent<engine::Image>() : nullptr;
         if (!image)
             continue;
-        if (i >= english.size()) {
-            engine::Log::warning(std::string(owner) + ": no English artwork for image " + std::to_string(i));
+        if (i >= GameEnglish.size()) {
+            engine::Log::warning("EnglishSwitch: no English artwork for image " + std::to_string(i));
             continue;
         }
-        image->setSprite(english[i]);
+        image->setSprite(GameEnglish[i]);
+        // The second image keeps the size its screen gives it.
         if (i != 1)
             image->setNativeSize();
     }
