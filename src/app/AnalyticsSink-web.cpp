@@ -6,7 +6,6 @@
 #include "engine/core/Log.hpp"
 
 #include <emscripten.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -28,30 +27,6 @@ AnalyticsSink::AnalyticsSink(std::string folder)
 
 AnalyticsSink::~AnalyticsSink() = default;
 
-void AnalyticsSink::postMessage(const std::string& eventName, const std::string& payload) {
-    Record record;
-    record.method = "postMessage";
-    record.eventName = eventName;
-    record.payload = payload;
-    nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
-    if (parsed.is_object()) {
-        if (auto it = parsed.find("page_location"); it != parsed.end() && it->is_string())
-            record.location = it->get<std::string>();
-        if (auto it = parsed.find("type"); it != parsed.end() && it->is_string())
-            record.type = it->get<std::string>();
-    }
-    append(std::move(record));
-}
-
-void AnalyticsSink::tjEvent(const std::string& event, int value) {
-    Record record;
-    record.method = "TJ_Event";
-    record.location = event;
-    record.hasValue = true;
-    record.value = value;
-    append(std::move(record));
-}
-
 void AnalyticsSink::append(Record record) {
     record.time = engine::Clock::now().text();
     std::ofstream out(jsonLinesPath_, std::ios::app | std::ios::binary);
@@ -59,21 +34,4 @@ void AnalyticsSink::append(Record record) {
     if (!out)
         engine::Log::error("Analytics: write to " + jsonLinesPath_ + " failed");
     web_data_changed();
-}
-
-// One line of the JSON-lines file, its newline included.
-std::string AnalyticsSink::line(const Record& record) {
-    nlohmann::ordered_json line;
-    line["time"] = record.time;
-    line["method"] = record.method;
-    if (record.method == "postMessage") {
-        line["eventName"] = record.eventName;
-        line["payload"] = record.payload;
-        line["location"] = record.location;
-        line["type"] = record.type;
-    } else {
-        line["event"] = record.location;
-        line["value"] = record.value;
-    }
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
 }

@@ -1,12 +1,11 @@
-// AnalyticsSink: SQLite with bound parameters for the table, nlohmann-json for the lines, so no
-// event text can change a statement or break a line.
+// AnalyticsSink: SQLite with bound parameters for the table, so no event text can change a
+// statement; the lines are written as AnalyticsSinkRecords.cpp makes them.
 #include "app/AnalyticsSink.hpp"
 
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/DatabaseFiles.hpp"
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -39,10 +38,6 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text, bool 
         sqlite3_bind_null(statement, index);
     else
         sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-std::string dumpLine(const nlohmann::ordered_json& line) {
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 } // namespace
@@ -138,32 +133,6 @@ void AnalyticsSink::closeDatabase() {
     db_ = nullptr;
 }
 
-void AnalyticsSink::postMessage(const std::string& eventName, const std::string& payload) {
-    Record record;
-    record.method = "postMessage";
-    record.eventName = eventName;
-    record.payload = payload;
-    nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
-    if (parsed.is_object()) {
-        if (auto it = parsed.find("page_location"); it != parsed.end() && it->is_string())
-            record.location = it->get<std::string>();
-        if (auto it = parsed.find("type"); it != parsed.end() && it->is_string())
-            record.type = it->get<std::string>();
-    } else {
-        engine::Log::warning("Analytics: postMessage payload is not a JSON object: " + payload);
-    }
-    append(std::move(record));
-}
-
-void AnalyticsSink::tjEvent(const std::string& event, int value) {
-    Record record;
-    record.method = "TJ_Event";
-    record.location = event;
-    record.hasValue = true;
-    record.value = value;
-    append(std::move(record));
-}
-
 void AnalyticsSink::append(Record record) {
     record.time = engine::Clock::now().text();
     if (pending_.size() >= kMaxPending) {
@@ -193,22 +162,6 @@ bool AnalyticsSink::insert(const Record& record) {
     const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
     sqlite3_reset(insert_);
     return ok;
-}
-
-std::string AnalyticsSink::line(const Record& record) {
-    nlohmann::ordered_json line;
-    line["time"] = record.time;
-    line["method"] = record.method;
-    if (record.method == "postMessage") {
-        line["eventName"] = record.eventName;
-        line["payload"] = record.payload;
-        line["location"] = record.location;
-        line["type"] = record.type;
-    } else {
-        line["event"] = record.location;
-        line["value"] = record.value;
-    }
-    return dumpLine(line) + '\n';
 }
 
 // Writes every event kept so far, to the table in one transaction and to the lines file; an event

@@ -49,16 +49,20 @@ void EnglishSwitch::LanguageCheck() {
     }
     if (isChinese(engine::Clock::systemLanguage()))
         return;
-    for (size_t i = 0; i < Game.size(); ++i) {
-        engine::Image* image = Game[i] ? Game[i]->getComponent<engine::Image>() : nullptr;
+    swapArt(Game, GameEnglish, "EnglishSwitch");
+}
+
+void EnglishSwitch::swapArt(const std::vector<engine::Node*>& game,
+                            const std::vector<engine::SpritePtr>& english, const char* owner) {
+    for (size_t i = 0; i < game.size(); ++i) {
+        engine::Image* image = game[i] ? game[i]->getComponent<engine::Image>() : nullptr;
         if (!image)
             continue;
-        if (i >= GameEnglish.size()) {
-            engine::Log::warning("EnglishSwitch: no English artwork for image " + std::to_string(i));
+        if (i >= english.size()) {
+            engine::Log::warning(std::string(owner) + ": no English artwork for image " + std::to_string(i));
             continue;
         }
-        image->setSprite(GameEnglish[i]);
-        // The second image keeps the size its screen gives it.
+        image->setSprite(english[i]);
         if (i != 1)
             image->setNativeSize();
     }

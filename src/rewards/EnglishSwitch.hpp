@@ -29,6 +29,10 @@ public:
 
     // Whether a system language name is one of the Chinese ones.
     static bool isChinese(const std::string& language);
+    // Gives game[i]'s Image the sprite english[i], at its native size except for the second image,
+    // which keeps the size its view gives it. `owner` names the caller in the log.
+    static void swapArt(const std::vector<engine::Node*>& game, const std::vector<engine::SpritePtr>& english,
+                        const char* owner);
 
     void LanguageCheck();
 

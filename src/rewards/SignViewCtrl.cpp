@@ -12,6 +12,7 @@
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "progress/ScreenCalls.hpp"
+#include "rewards/EnglishSwitch.hpp"
 #include "rewards/ViewButtons.hpp"
 
 using engine::Node;
@@ -88,19 +89,7 @@ void SignViewCtrl::start() {
 void SignViewCtrl::Change() {
     if (!GameDataManager::instance().isEnglish)
         return;
-    for (size_t i = 0; i < Game.size(); ++i) {
-        engine::Image* image = Game[i] ? Game[i]->getComponent<engine::Image>() : nullptr;
-        if (!image)
-            continue;
-        if (i >= GameEnglish.size()) {
-            engine::Log::warning("SignViewCtrl: no English artwork for image " + std::to_string(i));
-            continue;
-        }
-        image->setSprite(GameEnglish[i]);
-        // The second image keeps the size the view gives it.
-        if (i != 1)
-            image->setNativeSize();
-    }
+    EnglishSwitch::swapArt(Game, GameEnglish, "SignViewCtrl");
 }
 
 void SignViewCtrl::show() {
