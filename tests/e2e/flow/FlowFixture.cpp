@@ -1,25 +1,18 @@
 // FlowFixture: the level files it writes, the game it starts and the player's taps and drags.
 #include "FlowFixture.hpp"
 
+#include "support/TestAssets.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace flowtest {
 
 void FlowFixture::SetUp() {
-    static int counter = 0;
-    base_ = fs::temp_directory_path() /
-            ("flow-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(base_);
-    fs::create_directories(base_ / "assets");
-    const char* real = std::getenv("GAME_ASSETS_DIR");
-    shipped_ = real ? fs::path(real) : fs::path(GAME_SOURCE_DIR) / "assets";
-    for (const char* dir : {"prefabs", "sprites", "materials", "fonts", "scenes", "sounds"})
-        if (fs::exists(shipped_ / dir))
-            fs::create_directory_symlink(shipped_ / dir, base_ / "assets" / dir);
+    auto assets = testsupport::makeTestAssets("flow-test", fs::path(GAME_SOURCE_DIR) / "assets");
+    base_ = assets.base;
+    shipped_ = assets.shipped;
     writeLevels();
     engine::Resources::setRoot((base_ / "assets").string());
     engine::Prefs::open((base_ / "prefs.db").string());
