@@ -24,6 +24,7 @@
 #include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
+#include "progress/PieceShape.hpp"
 #include "progress/ScreenCalls.hpp"
 #include "progress/TileDataItem.hpp"
 
@@ -39,7 +40,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int kHintPrice = 100;
 constexpr float kHintShakeSeconds = 60.f;
 constexpr float kHintFlightSeconds = 0.7f;
 constexpr int kShadowCheckFrames = 5;
@@ -115,7 +115,7 @@ const engine::MethodTable& GameCtrl::methods() const {
 void GameCtrl::awake() {
     Common::gState = GameState::eReady;
     if (hintCoin)
-        hintCoin->setText(std::to_string(kHintPrice));
+        hintCoin->setText(std::to_string(Common::HINT_PRICE));
     ScreenCalls::updateHintBtnState();
 }
 
@@ -191,31 +191,20 @@ bool GameCtrl::checkLevel(const std::vector<std::vector<int>>& map, const std::v
         }
     for (size_t p = 0; p < tiles.size(); ++p) {
         const TileDataItem& t = tiles[p];
-        int i = 0, j = 0;
-        for (char ch : t.str) {
-            if (ch == ',') {
-                i = 0;
-                ++j;
-                continue;
+        for (const LayoutCell& tile : PieceShape(t.str).tiles()) {
+            const int r = t.row + tile.row, c = t.col + tile.col;
+            if (r < 0 || c < 0 || r >= rows || c >= cols) {
+                engine::Log::error("GameCtrl: piece " + std::to_string(p) +
+                                   " lies outside the board at its solution");
+                return false;
             }
-            if (ch != '0') {
-                const int r = t.row + j, c = t.col + i;
-                if (r < 0 || c < 0 || r >= rows || c >= cols) {
-                    engine::Log::error("GameCtrl: piece " + std::to_string(p) +
-                                       " lies outside the board at its solution");
-                    return false;
-                }
-                if (genius) {
-                    const long index = static_cast<long>(r) * 10 + c;
-                    if (c >= 10 || static_cast<size_t>(index) >= sheetSize) {
-                        engine::Log::error("GameCtrl: the picture sheet has " + std::to_string(sheetSize) +
-                                           " images, piece " + std::to_string(p) + " needs image " +
-                                           std::to_string(index));
-                        return false;
-                    }
-                }
+            const long index = Common::geniusSheetIndex(r, c);
+            if (genius && (index < 0 || static_cast<size_t>(index) >= sheetSize)) {
+                engine::Log::error("GameCtrl: the picture sheet has " + std::to_string(sheetSize) +
+                                   " images, piece " + std::to_string(p) + " needs image " +
+                                   std::to_string(index));
+                return false;
             }
-            ++i;
         }
     }
     return true;
@@ -740,7 +729,7 @@ void GameCtrl::onClickHint() {
     const std::string where = challenge
                                   ? std::string("DailyChallenge_gethint")
                                   : Common::getModeName() + "_gethint_lvl_" + levelNumber(gdm.curLevel2());
-    if (gdm.coins() < kHintPrice) {
+    if (gdm.coins() < Common::HINT_PRICE) {
         BridgeManager::reportEvent("video", where + "_start", "1");
         engine::Weak<GameCtrl> self(this);
         // An answer that comes after the board has moved on (the level left, another level
@@ -758,7 +747,7 @@ void GameCtrl::onClickHint() {
             backToPlay, backToPlay);
     } else {
         BridgeManager::reportEvent("button", where, "0");
-        ScreenCalls::addCoin(-kHintPrice);
+        ScreenCalls::addCoin(-Common::HINT_PRICE);
         onClickHintVideoCall();
     }
     GameDataManager::saveInt("PromptNum", gdm.PromptNum() + 1);

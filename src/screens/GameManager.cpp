@@ -22,8 +22,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int kHintPrice = 100;
-
 engine::Weak<GameManager>& registered() {
     static engine::Weak<GameManager> instance;
     return instance;
@@ -421,7 +419,7 @@ void GameManager::addCoin(int add) {
 void GameManager::updateHintBtnState() {
     if (!topView)
         return;
-    const bool video = GameDataManager::instance().coins() < kHintPrice;
+    const bool video = GameDataManager::instance().coins() < Common::HINT_PRICE;
     show(topView->find("GameIcon/BtnHint/vd"), video);
     show(topView->find("GameIcon/BtnHint/HintCoin"), !video);
 }
