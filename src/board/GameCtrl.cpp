@@ -264,7 +264,7 @@ void GameCtrl::buildBoardTiles(int level, bool genius) {
     for (int i = 0; i < rows(); ++i)
         for (int j = 0; j < cols(); ++j) {
             const int v = cellValue(RowAndCol::make(i, j));
-            if (v == eNoCell)
+            if (v <= eNoCell)
                 continue;
             Node* tile = Node::instantiate(*tilePrefab, playBoard);
             tile->setLocalPosition(Vec3(cellCenter(RowAndCol::make(i, j)), 0.f));
@@ -441,7 +441,7 @@ void GameCtrl::checkAleadyPutTileGroup() {
         _touchedTileGroup = piece;
         _tileGroupAleadyPutArray.erase(_tileGroupAleadyPutArray.begin() + static_cast<long>(k));
         piece->setAsLastSibling();
-        setMapInfo(piece, 1);
+        setMapInfo(piece, eFree);
         return;
     }
 }
@@ -522,7 +522,7 @@ void GameCtrl::checkRollbackTileGroup(const std::vector<RowAndCol>& arr) {
         for (Node* piece : _tileGroupAleadyPutArray) {
             TileGroupCtrl* ctrl = groupCtrl(piece);
             if (ctrl && ctrl->isInArea(getTileGroupBeganRC(piece), cell)) {
-                setMapInfo(piece, 1);
+                setMapInfo(piece, eFree);
                 tileGroupRollback(piece);
                 break;
             }
