@@ -197,15 +197,15 @@ int GameManager::chooseChallengeLevel() {
     int level = 0;
     if (engine::Random::range(0, 2) == 1) {
         Common::gameStage = GameStage::eHard;
-        GameDataManager::saveString("saveChallengeGameStage", "hard");
+        gdm.setSaveChallengeGameStage("hard");
         level = engine::Random::range(10, 21);
     } else {
         Common::gameStage = GameStage::eEasy;
-        GameDataManager::saveString("saveChallengeGameStage", "easy");
+        gdm.setSaveChallengeGameStage("easy");
         level = engine::Random::range(31, 90);
     }
-    GameDataManager::saveInt("saveChallengeLevel", level);
-    GameDataManager::saveInt("continueChallenge", 1);
+    gdm.setSaveChallengeLevel(level);
+    gdm.setContinueChallenge(1);
     return level;
 }
 
