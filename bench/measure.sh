@@ -6,26 +6,12 @@
 # Goals: first frame within 150 ms, peak memory under 60 MB, idle CPU under 1% of a core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build-measure}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
-fi
-cmake --build "$build" --target game render >/dev/null
-game="$build/src/app/game"
+. bench/common.sh
+build_release game render
 export GAME_ASSETS_DIR="$PWD/assets"
 export GAME_DATA_DIR
 GAME_DATA_DIR=$(mktemp -d)
-
-# A virtual X server on a display of its own choosing.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$fifo"
-rm -f "$fifo"
-export DISPLAY=":$display"
+start_xvfb 1200x2000
 cleanup() {
     kill "$xvfb" 2>/dev/null || true
     rm -rf "$GAME_DATA_DIR"

@@ -2,6 +2,7 @@
 // at the first line that holds only "%%" (without one, the whole input is both); every level
 // index either reads whole or is refused with a reason, and a level that reads keeps its promises.
 #include "progress/LevelParser.hpp"
+#include "progress/PieceShape.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -42,18 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (auto tiles = LevelParser::parseTiles(document, level, &why)) {
             // Every tile of every piece that reads lies on the largest board at its solution.
             for (const TileDataItem& t : *tiles) {
-                check(LevelParser::isValidPieceString(t.str));
-                std::int64_t r = t.row, c = t.col;
-                for (char ch : t.str) {
-                    if (ch == ',') {
-                        ++r;
-                        c = t.col;
-                        continue;
-                    }
-                    if (ch != '0')
-                        check(r >= 0 && c >= 0 && r < LevelParser::kMaxBoardSide &&
-                              c < LevelParser::kMaxBoardSide);
-                    ++c;
+                check(PieceShape::isValid(t.str));
+                for (const LayoutCell& tile : PieceShape(t.str).tiles()) {
+                    const std::int64_t r = std::int64_t{t.row} + tile.row, c = std::int64_t{t.col} + tile.col;
+                    check(r >= 0 && c >= 0 && r < LevelParser::kMaxBoardSide &&
+                          c < LevelParser::kMaxBoardSide);
                 }
             }
         } else {

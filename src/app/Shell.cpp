@@ -15,11 +15,11 @@
 #include "engine/resources/Resources.hpp"
 #include "screens/GameStart.hpp"
 
-#include <SDL.h>
-
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +176,7 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
         return 1;
 
     int status = 1;
+    std::unique_ptr<engine::AudioOutput> sound;
     {
         std::unique_ptr<engine::SdlBackend> window = openWindow(options);
         if (!window)
@@ -203,10 +204,26 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
             engine.run();
             status = screenshotFailed ? 1 : 0;
         }
-        // The engine lets go of the game, the host, the sound and the store, then the window.
+        // The player has quit: the window goes at once. The sound device stays open until the
+        // process ends, since closing it waits for the sound system (a buffer, or far longer
+        // on a sound server that is slow to answer, or one the device is still being opened on).
+        backend.hide();
+        sound = engine::takeAudioOutput();
+        // The engine lets go of the game, the host (its analytics files written and closed) and
+        // the store (closed), then the window.
     }
-    SDL_Quit();
-    return status;
+    (void)sound.release();
+    endProcess(status);
+}
+
+void Shell::endProcess(int status) {
+    // Every file the game writes is closed by now. What is left goes with the process rather
+    // than being waited for or torn down: the sound device, HTTP transfers still running on
+    // their workers (which a hung server could hold for their whole time-out), the display's
+    // connection. _exit also keeps the libraries' exit handlers (libcurl's and the TLS
+    // library's clean-up) from running under a transfer that a worker is still in.
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 void Shell::armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, std::string path, int frames,

@@ -37,8 +37,13 @@ using SceneBuilders = std::map<std::string, std::function<void(engine::World&)>,
 class Shell {
 public:
     // The whole desktop program: the command line, the window and the sound, the desktop host,
-    // the game from its first scene, frames until the window is closed. The exit status.
+    // the game from its first scene, frames until the player quits. Once a window was open it
+    // ends the process itself (endProcess); before that (--help, a bad argument, no display)
+    // it returns the exit status.
     static int run(int argc, const char* const* argv, const SceneBuilders& builtScenes = {});
+    // Ends the process with `status` at once, without exit handlers: for after the game's
+    // files are closed.
+    [[noreturn]] static void endProcess(int status);
 
     static ShellOptions parse(const std::vector<std::string_view>& arguments);
     static ShellOptions parse(int argc, const char* const* argv);

@@ -3,6 +3,8 @@
 
 #include "engine/ui/EventSystem.hpp"
 
+#include "board/GuideOutline.hpp"
+#include "board/LevelStart.hpp"
 #include "board/TileCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
 #include "board/TileType.hpp"
@@ -21,16 +23,12 @@
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
 #include "presentation/DOUtils.hpp"
-#include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "progress/ScreenCalls.hpp"
 #include "progress/TileDataItem.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 using engine::Camera;
 using engine::Node;
@@ -39,7 +37,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int kHintPrice = 100;
 constexpr float kHintShakeSeconds = 60.f;
 constexpr float kHintFlightSeconds = 0.7f;
 constexpr int kShadowCheckFrames = 5;
@@ -50,15 +47,6 @@ constexpr float kSwipeMaxVertical = 15.f;
 constexpr float kLiftHoldSeconds = 0.15f;
 constexpr float kSweepStep = 0.012f;
 constexpr const char* kLightPosition = "_LightPosition";
-// How far above the grid's centre the cells of a picture level sit.
-constexpr float kGeniusCellLift = 3.f;
-// The guide's outline: a light fill over the cells, a white rim and a warm line inside it (in
-// cell units at scale 1).
-constexpr engine::Color kGuideFill{1.f, 1.f, 1.f, 0.18f};
-constexpr engine::Color kGuideRim{1.f, 1.f, 1.f, 1.f};
-constexpr engine::Color kGuideLine{0xe2 / 255.f, 0x60 / 255.f, 0x2f / 255.f, 1.f};
-constexpr float kGuideRimInset = 4.f, kGuideRimWidth = 5.f;
-constexpr float kGuideLineInset = 9.f, kGuideLineWidth = 2.5f;
 constexpr const char* kLevelNotPlayableToast = "This level cannot be played. Please choose another one.";
 
 std::string levelNumber(int index) {
@@ -115,7 +103,7 @@ const engine::MethodTable& GameCtrl::methods() const {
 void GameCtrl::awake() {
     Common::gState = GameState::eReady;
     if (hintCoin)
-        hintCoin->setText(std::to_string(kHintPrice));
+        hintCoin->setText(std::to_string(Common::HINT_PRICE));
     ScreenCalls::updateHintBtnState();
 }
 
@@ -171,193 +159,138 @@ Vec3 GameCtrl::boardPosition(const Node* n) const {
     return playBoard->inverseTransformPoint(n->position());
 }
 
-Vec2 GameCtrl::cellCenter(RowAndCol rc) const {
-    return {_playBoardPos.x + _tileSize.width * static_cast<float>(rc.col),
-            _playBoardPos.y - _tileSize.height * static_cast<float>(rc.row)};
-}
-
-bool GameCtrl::checkLevel(const std::vector<std::vector<int>>& map, const std::vector<TileDataItem>& tiles,
-                          bool genius, size_t sheetSize) {
-    const int rows = static_cast<int>(map.size());
-    const int cols = rows > 0 ? static_cast<int>(map[0].size()) : 0;
-    if (rows == 0 || cols == 0) {
-        engine::Log::error("GameCtrl: the level's map has no cells");
-        return false;
-    }
-    for (auto& row : map)
-        if (static_cast<int>(row.size()) != cols) {
-            engine::Log::error("GameCtrl: the level's map rows differ in width");
-            return false;
-        }
-    for (size_t p = 0; p < tiles.size(); ++p) {
-        const TileDataItem& t = tiles[p];
-        int i = 0, j = 0;
-        for (char ch : t.str) {
-            if (ch == ',') {
-                i = 0;
-                ++j;
-                continue;
-            }
-            if (ch != '0') {
-                const int r = t.row + j, c = t.col + i;
-                if (r < 0 || c < 0 || r >= rows || c >= cols) {
-                    engine::Log::error("GameCtrl: piece " + std::to_string(p) +
-                                       " lies outside the board at its solution");
-                    return false;
-                }
-                if (genius) {
-                    const long index = static_cast<long>(r) * 10 + c;
-                    if (c >= 10 || static_cast<size_t>(index) >= sheetSize) {
-                        engine::Log::error("GameCtrl: the picture sheet has " + std::to_string(sheetSize) +
-                                           " images, piece " + std::to_string(p) + " needs image " +
-                                           std::to_string(index));
-                        return false;
-                    }
-                }
-            }
-            ++i;
-        }
-    }
-    return true;
+std::vector<RowAndCol> GameCtrl::tileCells(const Node* group) {
+    std::vector<RowAndCol> cells;
+    if (TileGroupCtrl* ctrl = groupCtrl(group))
+        for (TileCtrl* t : ctrl->tiles())
+            if (!t->isBlank)
+                cells.push_back(RowAndCol::make(t->row, t->col));
+    return cells;
 }
 
 // --- building a level ---
 
 void GameCtrl::init(int level) {
-    auto& gdm = GameDataManager::instance();
     time_t = 0.f;
     levelRejected_ = false;
-
     // The level is read and checked first: a level that cannot be played is neither opened nor
     // reported as started.
-    auto map = gdm.getMapByLevel(level);
-    auto pieces = gdm.getTilesByLevel(level);
-    const bool easy = Common::gameStage == GameStage::eEasy;
-    const bool genius = easy && Common::isInGeniusLevelArray(level);
-    std::vector<engine::SpritePtr> spArray;
-    if (genius && map && pieces)
-        spArray = engine::Resources::loadSheet("GeniusImages/" + levelNumber(level) + "-1");
-    const bool wired = playBoard && bottomBoardContentTransform && tilePrefab && tileGroupPrefab;
-    bool playable = map && pieces && wired;
-    if (!playable)
-        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built: " +
-                           (!map || !pieces ? "its data is missing or malformed" : "the board is not wired"));
-    else if (!(playable = checkLevel(*map, *pieces, genius, spArray.size())))
-        engine::Log::error("GameCtrl: level " + std::to_string(level) + " not built");
-
-    Node* scrollNode = bottomBoardContentTransform && bottomBoardContentTransform->parent()
-                           ? bottomBoardContentTransform->parent()->parent()
-                           : nullptr;
-    // Only a level the player starts counts; the menu's preview hides the tray.
-    const bool started = scrollNode && scrollNode->activeSelf();
-    if (playable && started && level >= 0) {
-        temp = easy ? gdm.isEasyOpen2() : gdm.isHardOpen2();
-        if (temp.size() <= static_cast<size_t>(level))
-            temp.resize(static_cast<size_t>(level) + 1, false);
-        if (!temp[static_cast<size_t>(level)]) {
-            if (gdm.isStartChallenge && gdm.deduplication() == 1)
-                BridgeManager::reportEvent("normal", "DailyChallenge_startgame_deduplication", "0");
-            else
-                BridgeManager::reportEvent(
-                    "normal",
-                    Common::getModeName() + "_startgame_lvl_" + levelNumber(level) + "_deduplication", "0");
-            if (easy && level == 2)
-                BridgeManager::ShowRateApp();
-        }
-        temp[static_cast<size_t>(level)] = true;
-        BoolArrayStore::write(easy ? "isEasyOpen2" : "isHardOpen2", temp);
-        if (gdm.isStartChallenge)
-            BridgeManager::reportEvent("normal", "DailyChallenge_startgame", "0");
-        else if (!retry)
-            BridgeManager::reportEvent("normal",
-                                       Common::getModeName() + "_startgame_lvl_" + levelNumber(level), "0");
-    }
+    std::optional<CheckedLevel> checked = readLevel(level);
+    const bool started = isTrayShown();
+    if (checked && started && level >= 0)
+        temp = LevelStart::record(level, retry);
 
     retry = false;
     if (fireworkObj)
         fireworkObj->setActive(false);
     Common::gState = GameState::ePlaying;
     resetGameData();
-
-    if (!playable) {
+    if (!checked) {
         rejectLevel(started);
         return;
     }
-    _mapInfoArray = std::move(*map);
-    Common::isGeniusLevel = genius;
 
-    const int rows = static_cast<int>(_mapInfoArray.size());
-    const int cols = static_cast<int>(_mapInfoArray[0].size());
+    _mapInfoArray = std::move(checked->map);
     const float ratio =
         static_cast<float>(engine::Screen::height()) / static_cast<float>(engine::Screen::width());
-    if (ratio >= 2.f)
-        _tileScale = std::min(10.f / static_cast<float>(cols), 12.f / static_cast<float>(rows));
-    else if (rows > 12 || cols > 12)
-        _tileScale = 0.75f;
-    else if (rows > 10 || cols > 10)
-        _tileScale = 0.8f;
-    else
-        _tileScale = 1.f;
-    engine::Log::debug("_mapInfoArray[0].Length:" + std::to_string(cols) + "------_mapInfoArray.Length" +
-                       std::to_string(rows));
-    _tileSize = Size{Common::TILE_WIDTH * _tileScale, Common::TILE_HEIGHT * _tileScale};
-
+    setScale(scaleFor(rows(), cols(), ratio));
+    engine::Log::debug("_mapInfoArray[0].Length:" + std::to_string(cols()) + "------_mapInfoArray.Length" +
+                       std::to_string(rows()));
+    Common::isGeniusLevel = checked->genius;
     resetPlayBoardPos();
+    buildBoardTiles(level, checked->genius);
+    fillTray(std::move(checked->pieces), checked->spArray);
+    _tileShadowSiblingIndex = static_cast<int>(playBoard->childCount());
+}
 
+std::optional<GameCtrl::CheckedLevel> GameCtrl::readLevel(int level) const {
+    auto& gdm = GameDataManager::instance();
+    auto map = gdm.getMapByLevel(level);
+    auto pieces = gdm.getTilesByLevel(level);
+    const std::string name = "GameCtrl: level " + std::to_string(level) + " not built: ";
+    if (!map || !pieces) {
+        engine::Log::error(name + "its data is missing or malformed");
+        return std::nullopt;
+    }
+    if (!playBoard || !bottomBoardContentTransform || !tilePrefab || !tileGroupPrefab) {
+        engine::Log::error(name + "the board is not wired");
+        return std::nullopt;
+    }
+    CheckedLevel checked{std::move(*map),
+                         std::move(*pieces),
+                         Common::gameStage == GameStage::eEasy && Common::isInGeniusLevelArray(level),
+                         {}};
+    if (checked.genius)
+        checked.spArray = engine::Resources::loadSheet("GeniusImages/" + levelNumber(level) + "-1");
+    std::string why;
+    if (!checkLevel(checked.map, checked.pieces, checked.genius, checked.spArray.size(), &why)) {
+        engine::Log::error(name + why);
+        return std::nullopt;
+    }
+    return checked;
+}
+
+bool GameCtrl::isTrayShown() const {
+    Node* scrollNode = bottomBoardContentTransform && bottomBoardContentTransform->parent()
+                           ? bottomBoardContentTransform->parent()->parent()
+                           : nullptr;
+    return scrollNode && scrollNode->activeSelf();
+}
+
+void GameCtrl::buildBoardTiles(int level, bool genius) {
     auto* boardImage = playBoard->getComponent<engine::Image>();
     playBoard->setPivot(Vec2(0.5f));
     if (genius) {
-        if (boardImage) {
-            boardImage->setSprite(engine::Resources::loadSprite("GeniusImages/" + levelNumber(level) + "-2"));
-            // Without its picture the board stays empty: an image with no sprite would draw a
-            // plain block over the cells.
-            boardImage->setEnabled(boardImage->sprite() != nullptr);
-            if (boardImage->sprite()) {
-                // The picture is drawn at one pixel per cell unit; it grows with the cells.
-                boardImage->setNativeSize();
-                playBoard->setSize(playBoard->size() * _tileScale);
-                // The cells of a picture level sit kGeniusCellLift above the board's centre; the
-                // picture goes up with them, so that every tile lands on its own part of it.
-                const float height = playBoard->size().y;
-                if (height > 0.f)
-                    playBoard->setPivot(Vec2(0.5f, 0.5f - kGeniusCellLift / height));
-            }
+        if (!boardImage)
+            return;
+        boardImage->setSprite(engine::Resources::loadSprite("GeniusImages/" + levelNumber(level) + "-2"));
+        // Without its picture the board stays empty: an image with no sprite would draw a plain
+        // block over the cells.
+        boardImage->setEnabled(boardImage->sprite() != nullptr);
+        if (boardImage->sprite()) {
+            // The picture is drawn at one pixel per cell unit; it grows with the cells.
+            boardImage->setNativeSize();
+            playBoard->setSize(playBoard->size() * _tileScale);
+            // The cells of a picture level sit kGeniusCellLift above the board's centre; the
+            // picture goes up with them, so that every tile lands on its own part of it.
+            const float height = playBoard->size().y;
+            if (height > 0.f)
+                playBoard->setPivot(Vec2(0.5f, 0.5f - kGeniusCellLift / height));
         }
-    } else {
-        if (boardImage)
-            boardImage->setEnabled(false);
-        for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < cols; ++j) {
-                const int v = _mapInfoArray[static_cast<size_t>(i)][static_cast<size_t>(j)];
-                if (v <= 0)
-                    continue;
-                Node* tile = Node::instantiate(*tilePrefab, playBoard);
-                tile->setLocalPosition(Vec3(_playBoardPos.x + _tileSize.width * static_cast<float>(j),
-                                            _playBoardPos.y - _tileSize.height * static_cast<float>(i), 0.f));
-                tile->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
-                if (auto* t = tile->getComponent<TileCtrl>())
-                    t->init(static_cast<TileType>(v - 1), i, j, nullptr);
-            }
+        return;
     }
-
-    _tileGroupArray.clear();
-    std::vector<TileDataItem> left = std::move(*pieces);
-    std::vector<TileDataItem> order;
-    order.reserve(left.size());
-    if (!(easy && !gdm.isGuided())) {
-        while (!left.empty()) {
-            const int k = engine::Random::range(0, static_cast<int>(left.size()));
-            order.push_back(std::move(left[static_cast<size_t>(k)]));
-            left.erase(left.begin() + k);
+    if (boardImage)
+        boardImage->setEnabled(false);
+    for (int i = 0; i < rows(); ++i)
+        for (int j = 0; j < cols(); ++j) {
+            const int v = cellValue(RowAndCol::make(i, j));
+            if (v <= eNoCell)
+                continue;
+            Node* tile = Node::instantiate(*tilePrefab, playBoard);
+            tile->setLocalPosition(Vec3(cellCenter(RowAndCol::make(i, j)), 0.f));
+            tile->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
+            // A free cell gets eNoFill, a filled one eAutoFill.
+            if (auto* t = tile->getComponent<TileCtrl>())
+                t->init(static_cast<TileType>(v - 1), i, j, nullptr);
         }
+}
+
+void GameCtrl::fillTray(std::vector<TileDataItem> pieces, const std::vector<engine::SpritePtr>& spArray) {
+    _tileGroupArray.clear();
+    std::vector<TileDataItem> order;
+    order.reserve(pieces.size());
+    if (Common::gameStage == GameStage::eEasy && !GameDataManager::instance().isGuided()) {
+        order = std::move(pieces);
     } else {
-        order = std::move(left);
+        while (!pieces.empty()) {
+            const int k = engine::Random::range(0, static_cast<int>(pieces.size()));
+            order.push_back(std::move(pieces[static_cast<size_t>(k)]));
+            pieces.erase(pieces.begin() + k);
+        }
     }
     for (size_t k = 0; k < order.size(); ++k) {
         Node* slot = Node::instantiate(*tileGroupPrefab, bottomBoardContentTransform);
-        Node* group = slot->find("Group");
-        TileGroupCtrl* ctrl = groupCtrl(group);
-        if (ctrl) {
+        if (TileGroupCtrl* ctrl = groupCtrl(slot->find("Group"))) {
             ctrl->init(order[k], spArray);
             ctrl->bottomIndex = static_cast<int>(k);
         } else {
@@ -366,7 +299,6 @@ void GameCtrl::init(int level) {
         slot->setLocalScale(Vec3(Common::TILE_GROUP_SCALE, Common::TILE_GROUP_SCALE, 1.f));
         _tileGroupArray.push_back(slot);
     }
-    _tileShadowSiblingIndex = static_cast<int>(playBoard->childCount());
 }
 
 void GameCtrl::rejectLevel(bool tellPlayer) {
@@ -400,45 +332,8 @@ void GameCtrl::resetGameData() {
 }
 
 void GameCtrl::resetPlayBoardPos() {
-    const int rows = static_cast<int>(_mapInfoArray.size());
-    const int cols = rows > 0 ? static_cast<int>(_mapInfoArray[0].size()) : 0;
-    auto cell = [this](int r, int c) {
-        return _mapInfoArray[static_cast<size_t>(r)][static_cast<size_t>(c)];
-    };
-    int L = cols, R = cols, T = rows, B = rows;
-    for (int r = 0; r < rows; ++r) {
-        int lead = 0;
-        while (lead < cols && cell(r, lead) == 0)
-            ++lead;
-        int trail = 0;
-        while (trail < cols && cell(r, cols - 1 - trail) == 0)
-            ++trail;
-        L = std::min(L, lead);
-        R = std::min(R, trail);
-    }
-    for (int c = 0; c < cols; ++c) {
-        int above = 0;
-        while (above < rows && cell(above, c) == 0)
-            ++above;
-        int below = 0;
-        while (below < rows && cell(rows - 1 - below, c) == 0)
-            ++below;
-        T = std::min(T, above);
-        B = std::min(B, below);
-    }
-    const float w = _tileSize.width, h = _tileSize.height;
-    const float c0 = w / 2.f - w * static_cast<float>(cols) / 2.f;
-    const float d = static_cast<float>(R - L) / 2.f * w;
-    const float e = static_cast<float>(T - B) / 2.f * h;
-    const float top = h * static_cast<float>(rows) / 2.f - h / 2.f;
-    const float z = playBoard->localPosition().z;
-    if (Common::isGeniusLevel) {
-        _playBoardPos = Vec2(c0, top + kGeniusCellLift);
-        playBoard->setLocalPosition(Vec3(d, e, z));
-    } else {
-        _playBoardPos = Vec2(c0 + d, top + e);
-        playBoard->setLocalPosition(Vec3(0.f, 0.f, z));
-    }
+    const Vec2 at = centre(Common::isGeniusLevel);
+    playBoard->setLocalPosition(Vec3(at, playBoard->localPosition().z));
 }
 
 // --- the pointer ---
@@ -546,7 +441,7 @@ void GameCtrl::checkAleadyPutTileGroup() {
         _touchedTileGroup = piece;
         _tileGroupAleadyPutArray.erase(_tileGroupAleadyPutArray.begin() + static_cast<long>(k));
         piece->setAsLastSibling();
-        setMapInfo(piece, 1);
+        setMapInfo(piece, eFree);
         return;
     }
 }
@@ -554,13 +449,7 @@ void GameCtrl::checkAleadyPutTileGroup() {
 RowAndCol GameCtrl::getTileGroupBeganRC(Node* tileGroup) const {
     if (!tileGroup || tileGroup->childCount() == 0)
         return RowAndCol::make(-1, -1);
-    const Vec3 p = boardPosition(tileGroup->child(0));
-    const float w = _tileSize.width, h = _tileSize.height;
-    const float col = std::floor((p.x - _playBoardPos.x + w / 2.f) / w);
-    const float row = std::floor((_playBoardPos.y + h / 2.f - p.y) / h);
-    // Far off the board the index only has to stay off the board.
-    auto clampToInt = [](float v) { return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)); };
-    return RowAndCol::make(clampToInt(row), clampToInt(col));
+    return cellAt(Vec2(boardPosition(tileGroup->child(0))));
 }
 
 bool GameCtrl::checkCanPut(std::vector<RowAndCol>& mapUseArray, bool isCheckAlready) const {
@@ -568,23 +457,9 @@ bool GameCtrl::checkCanPut(std::vector<RowAndCol>& mapUseArray, bool isCheckAlre
     if (!ctrl || _mapInfoArray.empty())
         return false;
     const RowAndCol a = getTileGroupBeganRC(_touchedTileGroup);
-    if (isGuideMode() && (a.row != ctrl->resultRow || a.col != ctrl->resultCol))
+    if (isGuideMode() && a != RowAndCol::make(ctrl->resultRow, ctrl->resultCol))
         return false;
-    const int rows = static_cast<int>(_mapInfoArray.size());
-    const int cols = static_cast<int>(_mapInfoArray[0].size());
-    for (TileCtrl* t : ctrl->tiles()) {
-        if (t->isBlank)
-            continue;
-        const int r = a.row + t->row, c = a.col + t->col;
-        if (r >= rows || r < 0 || c < 0 || c >= cols)
-            return false;
-        const int v = _mapInfoArray[static_cast<size_t>(r)][static_cast<size_t>(c)];
-        if (v == 0 || v == 2)
-            return false;
-        if (!isCheckAlready || v == 3)
-            mapUseArray.push_back(RowAndCol::make(r, c));
-    }
-    return true;
+    return fits(a, tileCells(_touchedTileGroup), mapUseArray, isCheckAlready);
 }
 
 void GameCtrl::checkTileGroupShadow(bool canPut) {
@@ -647,7 +522,7 @@ void GameCtrl::checkRollbackTileGroup(const std::vector<RowAndCol>& arr) {
         for (Node* piece : _tileGroupAleadyPutArray) {
             TileGroupCtrl* ctrl = groupCtrl(piece);
             if (ctrl && ctrl->isInArea(getTileGroupBeganRC(piece), cell)) {
-                setMapInfo(piece, 1);
+                setMapInfo(piece, eFree);
                 tileGroupRollback(piece);
                 break;
             }
@@ -664,22 +539,11 @@ void GameCtrl::tileGroupRollback(Node* group) {
 }
 
 void GameCtrl::setMapInfo(Node* tileGroup, int flag) {
-    TileGroupCtrl* ctrl = groupCtrl(tileGroup);
-    if (!ctrl)
+    if (!groupCtrl(tileGroup))
         return;
-    const RowAndCol a = getTileGroupBeganRC(tileGroup);
-    for (TileCtrl* t : ctrl->tiles()) {
-        if (t->isBlank)
-            continue;
-        const int r = a.row + t->row, c = a.col + t->col;
-        // Only pieces that passed checkCanPut get here; the guard keeps a bad caller harmless.
-        if (r < 0 || c < 0 || static_cast<size_t>(r) >= _mapInfoArray.size() ||
-            static_cast<size_t>(c) >= _mapInfoArray[static_cast<size_t>(r)].size()) {
-            engine::Log::error("GameCtrl: setMapInfo outside the board");
-            continue;
-        }
-        _mapInfoArray[static_cast<size_t>(r)][static_cast<size_t>(c)] = flag;
-    }
+    // Only pieces that passed checkCanPut get here; the grid keeps a bad caller harmless.
+    if (!mark(getTileGroupBeganRC(tileGroup), tileCells(tileGroup), flag))
+        engine::Log::error("GameCtrl: setMapInfo outside the board");
 }
 
 void GameCtrl::putTilesGroupToMap(Node* group, RowAndCol rc, bool isHint) {
@@ -704,10 +568,10 @@ void GameCtrl::putTilesGroupToMap(Node* group, RowAndCol rc, bool isHint) {
 void GameCtrl::settle(Node* group, bool isHint) {
     AudioManager::playPutSound();
     Common::gState = GameState::ePlaying;
-    int flag = 3;
+    int flag = ePlaced;
     TileGroupCtrl* ctrl = groupCtrl(group);
     if (isHint) {
-        flag = 2;
+        flag = eFilled;
         if (!Common::isGeniusLevel && ctrl)
             ctrl->setTile(TileType::eTips);
     }
@@ -740,7 +604,7 @@ void GameCtrl::onClickHint() {
     const std::string where = challenge
                                   ? std::string("DailyChallenge_gethint")
                                   : Common::getModeName() + "_gethint_lvl_" + levelNumber(gdm.curLevel2());
-    if (gdm.coins() < kHintPrice) {
+    if (gdm.coins() < Common::HINT_PRICE) {
         BridgeManager::reportEvent("video", where + "_start", "1");
         engine::Weak<GameCtrl> self(this);
         // An answer that comes after the board has moved on (the level left, another level
@@ -758,10 +622,10 @@ void GameCtrl::onClickHint() {
             backToPlay, backToPlay);
     } else {
         BridgeManager::reportEvent("button", where, "0");
-        ScreenCalls::addCoin(-kHintPrice);
+        ScreenCalls::addCoin(-Common::HINT_PRICE);
         onClickHintVideoCall();
     }
-    GameDataManager::saveInt("PromptNum", gdm.PromptNum() + 1);
+    gdm.setPromptNum(gdm.PromptNum() + 1);
 }
 
 void GameCtrl::onClickHintVideoCall() {
@@ -779,18 +643,9 @@ void GameCtrl::onClickHintVideoCall() {
             Common::gState = GameState::ePlaying;
         return;
     }
-    std::vector<RowAndCol> cells;
-    for (TileCtrl* t : ctrl->tiles()) {
-        if (t->isBlank)
-            continue;
-        const int r = ctrl->resultRow + t->row, c = ctrl->resultCol + t->col;
-        if (r >= 0 && c >= 0 && static_cast<size_t>(r) < _mapInfoArray.size() &&
-            static_cast<size_t>(c) < _mapInfoArray[static_cast<size_t>(r)].size() &&
-            _mapInfoArray[static_cast<size_t>(r)][static_cast<size_t>(c)] == 3)
-            cells.push_back(RowAndCol::make(r, c));
-    }
-    checkRollbackTileGroup(cells);
-    putTilesGroupToMap(group, RowAndCol::make(ctrl->resultRow, ctrl->resultCol), true);
+    const RowAndCol solution = RowAndCol::make(ctrl->resultRow, ctrl->resultCol);
+    checkRollbackTileGroup(placedUnder(solution, tileCells(group)));
+    putTilesGroupToMap(group, solution, true);
 }
 
 void GameCtrl::onClickRetry() {
@@ -825,7 +680,7 @@ void GameCtrl::checkToShowGuide() {
                 continue;
             if (Node* outline = guideView->find(name)) {
                 outline->setParent(playBoard, true);
-                placeGuideOutline(outline, step);
+                GuideOutline::draw(outline, guideCells(step), *this);
                 // Shown when its step comes.
                 outline->setActive(false);
             }
@@ -834,91 +689,17 @@ void GameCtrl::checkToShowGuide() {
     invoke("showGuide", 0.1f);
 }
 
-void GameCtrl::placeGuideOutline(Node* outline, int step) const {
-    // The outline traces the cells of the step's piece at its solution position, at the board's
-    // current cell size: a translucent fill per cell and two lines along the shape's border, so
-    // that no neighbouring cell of another piece looks wanted.
-    if (step < 0 || static_cast<size_t>(step) >= _tileGroupArray.size())
-        return;
-    TileGroupCtrl* ctrl = groupCtrl(_tileGroupArray[static_cast<size_t>(step)]->find("Group"));
-    if (!ctrl)
-        return;
+std::vector<RowAndCol> GameCtrl::guideCells(int step) const {
     std::vector<RowAndCol> cells;
-    for (TileCtrl* t : ctrl->tiles())
-        if (!t->isBlank)
-            cells.push_back(RowAndCol::make(ctrl->resultRow + t->row, ctrl->resultCol + t->col));
-    if (cells.empty())
-        return;
-    auto inPiece = [&cells](int r, int c) {
-        return std::any_of(cells.begin(), cells.end(),
-                           [r, c](RowAndCol rc) { return rc.row == r && rc.col == c; });
-    };
-    int minRow = cells[0].row, maxRow = minRow, minCol = cells[0].col, maxCol = minCol;
-    for (RowAndCol rc : cells) {
-        minRow = std::min(minRow, rc.row), maxRow = std::max(maxRow, rc.row);
-        minCol = std::min(minCol, rc.col), maxCol = std::max(maxCol, rc.col);
-    }
-    const Vec2 centre =
-        (cellCenter(RowAndCol::make(minRow, minCol)) + cellCenter(RowAndCol::make(maxRow, maxCol))) * 0.5f;
-    outline->setLocalScale(Vec3(1.f));
-    outline->setLocalEulerAngles(Vec3(0.f));
-    outline->setSize(Vec2((static_cast<float>(maxCol - minCol) + 1.f) * _tileSize.width,
-                          (static_cast<float>(maxRow - minRow) + 1.f) * _tileSize.height));
-    outline->setLocalPosition(Vec3(centre, 0.f));
-    // The scene's own picture of an outline is a plain box; the parts below replace it.
-    if (auto* box = outline->getComponent<engine::Image>())
-        box->setEnabled(false);
-    while (outline->childCount() > 0)
-        outline->child(outline->childCount() - 1)->destroyNow();
-
-    auto part = [outline, centre](const char* name, Vec2 at, Vec2 size, engine::Color color) {
-        Node* n = outline->createChild(name);
-        n->setSize(size);
-        n->setLocalPosition(Vec3(at - centre, 0.f));
-        auto* image = n->addComponent<engine::Image>();
-        image->setColor(color);
-        image->setRaycastTarget(false);
-    };
-    const float k = _tileScale, w = _tileSize.width, h = _tileSize.height;
-    for (RowAndCol rc : cells)
-        part("Cell", cellCenter(rc), Vec2(w, h), kGuideFill);
-
-    struct Line {
-        float inset, thickness;
-        engine::Color color;
-    };
-    const Line lines[] = {{kGuideRimInset * k, kGuideRimWidth * k, kGuideRim},
-                          {kGuideLineInset * k, kGuideLineWidth * k, kGuideLine}};
-    // Each side of a cell that borders no cell of the piece gets both lines. A line's ends meet
-    // the next side's line: shortened at an outer corner, lengthened at an inner one.
-    const int sides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (RowAndCol rc : cells)
-        for (const auto& side : sides) {
-            const int dr = side[0], dc = side[1];
-            if (inPiece(rc.row + dr, rc.col + dc))
-                continue;
-            const bool across = dr != 0; // a top or bottom side runs along the row
-            const int ar = across ? 0 : 1, ac = across ? 1 : 0;
-            const Vec2 outward(static_cast<float>(dc), static_cast<float>(-dr));
-            const Vec2 along(static_cast<float>(ac), static_cast<float>(-ar));
-            const float half = across ? h / 2.f : w / 2.f, length = across ? w : h;
-            for (const Line& line : lines) {
-                auto end = [&](int dir) {
-                    const int nr = rc.row + dir * ar, nc = rc.col + dir * ac;
-                    if (!inPiece(nr, nc))
-                        return line.thickness / 2.f - line.inset;
-                    if (inPiece(nr + dr, nc + dc))
-                        return line.thickness / 2.f + line.inset;
-                    return 0.f;
-                };
-                const float before = end(-1), after = end(1);
-                const Vec2 at =
-                    cellCenter(rc) + outward * (half - line.inset) + along * ((after - before) / 2.f);
-                const float span = length + before + after;
-                part("Line", at, across ? Vec2(span, line.thickness) : Vec2(line.thickness, span),
-                     line.color);
-            }
-        }
+    if (step < 0 || static_cast<size_t>(step) >= _tileGroupArray.size())
+        return cells;
+    Node* group = _tileGroupArray[static_cast<size_t>(step)]->find("Group");
+    TileGroupCtrl* ctrl = groupCtrl(group);
+    if (!ctrl)
+        return cells;
+    for (RowAndCol t : tileCells(group))
+        cells.push_back(RowAndCol::make(ctrl->resultRow + t.row, ctrl->resultCol + t.col));
+    return cells;
 }
 
 bool GameCtrl::guideTarget(int step, Vec3& worldOut) const {
@@ -935,21 +716,13 @@ bool GameCtrl::guideTarget(int step, Vec3& worldOut) const {
         return true;
     }
     // The outlines went with an earlier build of the level: point at the piece's cells instead.
-    if (step < 0 || static_cast<size_t>(step) >= _tileGroupArray.size() || !playBoard)
-        return false;
-    TileGroupCtrl* ctrl = groupCtrl(_tileGroupArray[static_cast<size_t>(step)]->find("Group"));
-    if (!ctrl)
+    const std::vector<RowAndCol> cells = guideCells(step);
+    if (cells.empty() || !playBoard)
         return false;
     Vec2 sum(0.f);
-    int n = 0;
-    for (TileCtrl* t : ctrl->tiles())
-        if (!t->isBlank) {
-            sum += cellCenter(RowAndCol::make(ctrl->resultRow + t->row, ctrl->resultCol + t->col));
-            ++n;
-        }
-    if (n == 0)
-        return false;
-    worldOut = playBoard->transformPoint(Vec3(sum / static_cast<float>(n), 0.f));
+    for (RowAndCol rc : cells)
+        sum += cellCenter(rc);
+    worldOut = playBoard->transformPoint(Vec3(sum / static_cast<float>(cells.size()), 0.f));
     return true;
 }
 
@@ -1005,15 +778,14 @@ bool GameCtrl::isGameWin() const {
 void GameCtrl::gameWin(Node* group) {
     AudioManager::playWinSound();
     auto& gdm = GameDataManager::instance();
-    const bool easy = Common::gameStage == GameStage::eEasy;
-    isWin = easy ? gdm.isEasyWin() : gdm.isHardWin();
+    isWin = gdm.winList();
     const int current = gdm.curLevel2();
     if (current >= 0) {
         // A stored list shorter than the level count grows rather than being written past its end.
         if (isWin.size() <= static_cast<size_t>(current))
             isWin.resize(static_cast<size_t>(current) + 1, false);
         isWin[static_cast<size_t>(current)] = true;
-        BoolArrayStore::write(easy ? "isEasyWin" : "isHardWin", isWin);
+        gdm.setWinList(isWin);
     }
     if (gdm.isStartChallenge)
         BridgeManager::reportEvent("normal", "DailyChallenge_gamewin", "0");

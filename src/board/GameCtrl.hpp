@@ -2,13 +2,15 @@
 // from the tray onto the board, places hint pieces, runs the first-play guide and detects the win.
 #pragma once
 
+#include "board/BoardGrid.hpp"
 #include "board/RowAndCol.hpp"
-#include "board/Size.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Types.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,10 @@ class Node;
 class ScrollRect;
 class Text;
 } // namespace engine
-struct TileDataItem;
 
-class GameCtrl : public engine::ComponentOf<GameCtrl> {
+// The cells and their rules (_mapInfoArray, _playBoardPos, _tileSize, _tileScale) are the grid's;
+// the component builds the nodes over them and reads the pointer.
+class GameCtrl : public engine::ComponentOf<GameCtrl>, public BoardGrid {
 public:
     static constexpr const char* kClassName = "GameCtrl";
 
@@ -32,13 +35,9 @@ public:
     engine::Text* hintCoin = nullptr; // the price on the hint button
 
     // --- run-time state ---
-    engine::Vec2 _playBoardPos{0.f}; // board-space centre of cell (0, 0)
-    Size _tileSize{70.f, 71.f};
     int _tileShadowSiblingIndex = 0;
     std::vector<engine::Node*> _tileGroupArray;          // tray slots in tray order
     std::vector<engine::Node*> _tileGroupAleadyPutArray; // the player's placed pieces, in order
-    std::vector<std::vector<int>> _mapInfoArray;         // cell values of the level
-    float _tileScale = 1.f;
     std::vector<bool> isWin;
     engine::Vec3 _touchBeganPos{0.f};
     engine::Vec3 _touchLastPos{0.f};
@@ -46,7 +45,7 @@ public:
     float time_t = 0.f; // seconds of play since the hint button last shook
     int guideIndex = 0;
     engine::Node* handTF = nullptr;
-    std::vector<bool> temp;
+    std::vector<bool> temp; // the open list as the last start wrote it
     bool retry = false;
     int checkShadowFrames = 0;
     bool isCheckTouch = false;
@@ -96,6 +95,21 @@ public:
     void update() override;
 
 private:
+    // A level read and checked, ready to be built.
+    struct CheckedLevel {
+        MapMatrix map;
+        std::vector<TileDataItem> pieces;
+        bool genius = false;
+        std::vector<engine::SpritePtr> spArray; // the picture sheet of a genius level
+    };
+    // The level's map, pieces and picture sheet, or nothing (logged) when it cannot be built.
+    std::optional<CheckedLevel> readLevel(int level) const;
+    // The menu's preview hides the tray: only a level the player starts counts as started.
+    bool isTrayShown() const;
+    // The board's picture (genius level) or one board tile per existing cell.
+    void buildBoardTiles(int level, bool genius);
+    // One tray slot per piece: in document order before the guide is done, otherwise at random.
+    void fillTray(std::vector<TileDataItem> pieces, const std::vector<engine::SpritePtr>& spArray);
     // Normal mode, guide not finished, not the daily challenge: one piece at a time, only at its
     // solution position.
     static bool isGuideMode();
@@ -104,11 +118,8 @@ private:
     int traySlotAtPress() const;
     // The position of a node in the board's local space.
     engine::Vec3 boardPosition(const engine::Node* n) const;
-    // The board-space centre of a cell.
-    engine::Vec2 cellCenter(RowAndCol rc) const;
-    // Whether the level's pieces fit its map and (in a genius level) its picture sheet.
-    static bool checkLevel(const std::vector<std::vector<int>>& map, const std::vector<TileDataItem>& tiles,
-                           bool genius, size_t sheetSize);
+    // The layout cells of a piece's tiles, blanks left out.
+    static std::vector<RowAndCol> tileCells(const engine::Node* group);
     // Leaves the board empty and paused; a level the player started says so in a toast.
     void rejectLevel(bool tellPlayer);
     // The end of a placement: marks, skin, material, the slot hidden, then the win test.
@@ -123,7 +134,8 @@ private:
     // Where the hand points for a guide step: the outline on the board, or without one the cells
     // of the step's piece at its solution position.
     bool guideTarget(int step, engine::Vec3& worldOut) const;
-    void placeGuideOutline(engine::Node* outline, int step) const;
+    // The board cells of a guide step's piece at its solution position.
+    std::vector<RowAndCol> guideCells(int step) const;
 
     bool levelRejected_ = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
 #include "progress/Common.hpp"
+#include "progress/PieceShape.hpp"
 
 #include <string>
 
@@ -35,41 +36,33 @@ void TileGroupCtrl::init(const TileDataItem& tdt, const std::vector<engine::Spri
         engine::Log::error("TileGroupCtrl: no tile template, piece not built");
         return;
     }
-    int i = 0;
-    int j = 0;
-    for (size_t k = 0; k < tdt.str.size(); ++k) {
-        char ch = tdt.str[k];
-        if (ch == ',') {
-            i = 0;
-            ++j;
-            continue;
-        }
+    const PieceShape shape(tdt.str);
+    for (const LayoutCell& cell : shape.cells()) {
         Node* tileNode = Node::instantiate(*tilePrefab, self);
         auto* tile = tileNode->getComponent<TileCtrl>();
-        if (ch == '0') {
+        if (cell.blank) {
             if (tile)
-                tile->init(TileType::eBlank, j, i, nullptr);
+                tile->init(TileType::eBlank, cell.row, cell.col, nullptr);
         } else {
             engine::SpritePtr sp;
             if (Common::isGeniusLevel) {
                 // The board checks the sheet before it builds a genius level; this is the last guard.
-                long index = static_cast<long>(resultRow + j) * 10 + (resultCol + i);
+                const long index = Common::geniusSheetIndex(resultRow + cell.row, resultCol + cell.col);
                 if (index >= 0 && static_cast<size_t>(index) < spArray.size())
                     sp = spArray[static_cast<size_t>(index)];
                 else
                     engine::Log::error("TileGroupCtrl: picture sheet has no image " + std::to_string(index));
             }
             if (tile)
-                tile->init(TileType::eManualFill, j, i, sp);
+                tile->init(TileType::eManualFill, cell.row, cell.col, sp);
         }
-        const float kx = static_cast<float>(k % 4);
-        const float ky = static_cast<float>(k / 4);
+        const float kx = static_cast<float>(cell.position % 4);
+        const float ky = static_cast<float>(cell.position / 4);
         tileNode->setLocalPosition(Vec3((kx + 0.5f) * Common::TILE_WIDTH - W / 2.f,
                                         W / 2.f - (ky + 0.5f) * Common::TILE_HEIGHT, 0.f));
-        ++i;
     }
-    engine::Vec2 size(static_cast<float>(i) * Common::TILE_WIDTH,
-                      static_cast<float>(j + 1) * Common::TILE_HEIGHT);
+    engine::Vec2 size(static_cast<float>(shape.lastRowWidth()) * Common::TILE_WIDTH,
+                      static_cast<float>(shape.rowCount()) * Common::TILE_HEIGHT);
     self->setSize(size);
     if (slot)
         slot->setSize(size);

@@ -28,7 +28,7 @@ public:
     int resultCol = 0;
 
     // Builds the tiles of `tdt`; in a genius level each tile shows its part of the picture, taken
-    // from `spArray` (ten images per board row).
+    // from `spArray` (Common::GENIUS_SHEET_COLUMNS images per board row).
     void init(const TileDataItem& tdt, const std::vector<engine::SpritePtr>& spArray);
     void setTile(TileType type);
     void setToShadowTile();

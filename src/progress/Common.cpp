@@ -47,3 +47,9 @@ std::string Common::todayText() {
     std::snprintf(text, sizeof text, "%04d%02d%02d", now.year % 10000, now.month % 100, now.day % 100);
     return text;
 }
+
+long Common::geniusSheetIndex(int row, int col) {
+    if (row < 0 || col < 0 || col >= GENIUS_SHEET_COLUMNS)
+        return -1;
+    return static_cast<long>(row) * GENIUS_SHEET_COLUMNS + col;
+}

@@ -53,6 +53,11 @@ public:
     static constexpr float TILE_GROUP_SCALE = 0.5f; // a piece's slot in the tray
     static constexpr int VIEW_DELTA_Y = -200;
     static constexpr int INTERVAL_FRAMES = 10;
+    // Coins a hint costs; with fewer the hint asks for a rewarded video instead.
+    static constexpr int HINT_PRICE = 100;
+    // A picture level's sheet is cut into board cells, this many images to a board row in
+    // row-major order, whatever the board's own width.
+    static constexpr int GENIUS_SHEET_COLUMNS = 10;
 
     // "Easy", "Hard", or the empty text for any other mode; the first word of most analytics
     // locations.
@@ -70,4 +75,7 @@ public:
     static int levelCount() { return levelCount(gameStage); }
     // Whether `level` occurs anywhere in GENIUS_LEVEL_ARRAY (the mode is not looked at).
     static bool isInGeniusLevelArray(int level);
+    // The picture sheet's image of board cell (row, col); -1 for a cell no sheet holds (a
+    // negative row or column, or a column from GENIUS_SHEET_COLUMNS on).
+    static long geniusSheetIndex(int row, int col);
 };

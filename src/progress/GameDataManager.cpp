@@ -207,7 +207,7 @@ int GameDataManager::signCycles() const {
     return prefs().getInt("signCycles", 0);
 }
 void GameDataManager::setSignCycles(int value) {
-    prefs().setInt("signCycles", value);
+    saveInt("signCycles", value);
 }
 
 bool GameDataManager::soundon() const {
@@ -234,14 +234,32 @@ void GameDataManager::setIsEasyOpen(bool value) {
 int GameDataManager::continueChallenge() const {
     return prefs().getInt("continueChallenge", 0);
 }
+void GameDataManager::setContinueChallenge(int value) {
+    saveInt("continueChallenge", value);
+}
 int GameDataManager::saveChallengeLevel() const {
     return prefs().getInt("saveChallengeLevel", 0);
+}
+void GameDataManager::setSaveChallengeLevel(int value) {
+    saveInt("saveChallengeLevel", value);
 }
 std::string GameDataManager::saveChallengeGameStage() const {
     return prefs().getString("saveChallengeGameStage", "null");
 }
+void GameDataManager::setSaveChallengeGameStage(const std::string& value) {
+    saveString("saveChallengeGameStage", value);
+}
 int GameDataManager::isChallengeSuccess() const {
     return prefs().getInt("isChallengeSuccess", 0);
+}
+void GameDataManager::setIsChallengeSuccess(int value) {
+    saveInt("isChallengeSuccess", value);
+}
+int GameDataManager::JudgeDay() const {
+    return prefs().getInt("JudgeDay", 0);
+}
+void GameDataManager::setJudgeDay(int value) {
+    saveInt("JudgeDay", value);
 }
 int GameDataManager::deduplication() const {
     return prefs().getInt("deduplication", 0);
@@ -249,32 +267,62 @@ int GameDataManager::deduplication() const {
 int GameDataManager::DayId() const {
     return prefs().getInt("DayId", 0);
 }
+void GameDataManager::setDayId(int value) {
+    saveInt("DayId", value);
+}
 int GameDataManager::isDayMax() const {
     return prefs().getInt("isDayMax", 0);
+}
+void GameDataManager::setIsDayMax(int value) {
+    saveInt("isDayMax", value);
 }
 int GameDataManager::NormalId() const {
     return prefs().getInt("NormalId", 0);
 }
+void GameDataManager::setNormalId(int value) {
+    saveInt("NormalId", value);
+}
 int GameDataManager::isNormalIdMax() const {
     return prefs().getInt("isNormalIdMax", 0);
+}
+void GameDataManager::setIsNormalIdMax(int value) {
+    saveInt("isNormalIdMax", value);
 }
 int GameDataManager::DifficultId() const {
     return prefs().getInt("DifficultId", 0);
 }
+void GameDataManager::setDifficultId(int value) {
+    saveInt("DifficultId", value);
+}
 int GameDataManager::isDifficultIdMax() const {
     return prefs().getInt("isDifficultIdMax", 0);
+}
+void GameDataManager::setIsDifficultIdMax(int value) {
+    saveInt("isDifficultIdMax", value);
 }
 int GameDataManager::isSumlevelMax() const {
     return prefs().getInt("isSumlevelMax", 0);
 }
+void GameDataManager::setIsSumlevelMax(int value) {
+    saveInt("isSumlevelMax", value);
+}
 int GameDataManager::PromptId() const {
     return prefs().getInt("PromptId", 0);
+}
+void GameDataManager::setPromptId(int value) {
+    saveInt("PromptId", value);
 }
 int GameDataManager::isPromptIdMax() const {
     return prefs().getInt("isPromptIdMax", 0);
 }
+void GameDataManager::setIsPromptIdMax(int value) {
+    saveInt("isPromptIdMax", value);
+}
 int GameDataManager::PromptNum() const {
     return prefs().getInt("PromptNum", 0);
+}
+void GameDataManager::setPromptNum(int value) {
+    saveInt("PromptNum", value);
 }
 
 std::vector<bool> GameDataManager::isEasyOpen2() const {
@@ -289,4 +337,29 @@ std::vector<bool> GameDataManager::isEasyWin() const {
 // Sized like the normal mode's list on purpose: saved games carry 90 entries under this key.
 std::vector<bool> GameDataManager::isHardWin() const {
     return BoolArrayStore::read("isHardWin", false, Common::SUM_LEVEL_ARRAY[0]);
+}
+bool GameDataManager::setIsEasyOpen2(const std::vector<bool>& list) {
+    return BoolArrayStore::write("isEasyOpen2", list);
+}
+bool GameDataManager::setIsHardOpen2(const std::vector<bool>& list) {
+    return BoolArrayStore::write("isHardOpen2", list);
+}
+bool GameDataManager::setIsEasyWin(const std::vector<bool>& list) {
+    return BoolArrayStore::write("isEasyWin", list);
+}
+bool GameDataManager::setIsHardWin(const std::vector<bool>& list) {
+    return BoolArrayStore::write("isHardWin", list);
+}
+
+std::vector<bool> GameDataManager::openList() const {
+    return Common::gameStage == GameStage::eEasy ? isEasyOpen2() : isHardOpen2();
+}
+bool GameDataManager::setOpenList(const std::vector<bool>& list) {
+    return Common::gameStage == GameStage::eEasy ? setIsEasyOpen2(list) : setIsHardOpen2(list);
+}
+std::vector<bool> GameDataManager::winList() const {
+    return Common::gameStage == GameStage::eEasy ? isEasyWin() : isHardWin();
+}
+bool GameDataManager::setWinList(const std::vector<bool>& list) {
+    return Common::gameStage == GameStage::eEasy ? setIsEasyWin(list) : setIsHardWin(list);
 }

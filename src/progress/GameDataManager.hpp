@@ -45,8 +45,8 @@ public:
 
     // --- saved progress (keys in the .cpp) ---
 
-    // Every write of a saved value goes through these, also the keys the owning screens write
-    // directly: false when the store refused it, which is logged once here with the key.
+    // Every write of a saved value goes through these: false when the store refused it, which is
+    // logged once here with the key. The game writes through the properties below.
     static bool saveInt(std::string_view key, int value);
     static bool saveString(std::string_view key, std::string_view value);
 
@@ -77,28 +77,58 @@ public:
     bool isEasyOpen() const;
     void setIsEasyOpen(bool value);
 
-    // Read-only here; the Parts that own them write the keys directly.
+    // The daily challenge of the day: chosen (1), its level and mode, won and paid (1).
     int continueChallenge() const;
+    void setContinueChallenge(int value);
     int saveChallengeLevel() const;
+    void setSaveChallengeLevel(int value);
     std::string saveChallengeGameStage() const; // "easy", "hard" or "null"
+    void setSaveChallengeGameStage(const std::string& value);
     int isChallengeSuccess() const;
+    void setIsChallengeSuccess(int value);
+    // Day of the month (1 to 31) on which the daily challenge was last reset.
+    int JudgeDay() const;
+    void setJudgeDay(int value);
+    // Nothing in the game writes this; the board reads it when a level starts.
     int deduplication() const;
+    // Achievement tiers and the flags of their last tiers.
     int DayId() const;
+    void setDayId(int value);
     int isDayMax() const;
+    void setIsDayMax(int value);
     int NormalId() const;
+    void setNormalId(int value);
     int isNormalIdMax() const;
+    void setIsNormalIdMax(int value);
     int DifficultId() const;
+    void setDifficultId(int value);
     int isDifficultIdMax() const;
+    void setIsDifficultIdMax(int value);
     int isSumlevelMax() const;
+    void setIsSumlevelMax(int value);
     int PromptId() const;
+    void setPromptId(int value);
     int isPromptIdMax() const;
+    void setIsPromptIdMax(int value);
+    // Hint requests, ever.
     int PromptNum() const;
+    void setPromptNum(int value);
 
-    // Per-level flags, written back whole with BoolArrayStore under the same key.
+    // Per-level flags, written back whole with BoolArrayStore under the same key; a setter
+    // returns false when the list was not stored (an empty list, or the store refused it).
     std::vector<bool> isEasyOpen2() const; // "isEasyOpen2", 90 x false
+    bool setIsEasyOpen2(const std::vector<bool>& list);
     std::vector<bool> isHardOpen2() const; // "isHardOpen2", 21 x false
-    std::vector<bool> isEasyWin() const;   // "isEasyWin", 90 x false
-    std::vector<bool> isHardWin() const;   // "isHardWin", 90 x false (90, not 21)
+    bool setIsHardOpen2(const std::vector<bool>& list);
+    std::vector<bool> isEasyWin() const; // "isEasyWin", 90 x false
+    bool setIsEasyWin(const std::vector<bool>& list);
+    std::vector<bool> isHardWin() const; // "isHardWin", 90 x false (90, not 21)
+    bool setIsHardWin(const std::vector<bool>& list);
+    // The lists of the current mode: the normal mode's, or the expert lists in any other mode.
+    std::vector<bool> openList() const;
+    bool setOpenList(const std::vector<bool>& list);
+    std::vector<bool> winList() const;
+    bool setWinList(const std::vector<bool>& list);
 
     // --- in-memory flags shared by the screens for one run ---
 

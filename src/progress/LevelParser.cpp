@@ -1,6 +1,8 @@
 // LevelParser: the map-text and pieces-document readers behind GameDataManager's level data.
 #include "progress/LevelParser.hpp"
 
+#include "progress/PieceShape.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -20,19 +22,10 @@ void setWhy(std::string* why, std::string text) {
 // Whether every tile of a piece whose shape has been checked lies within the largest board at the
 // piece's solution. The sums are done wide, so no row or column from the file can overflow them.
 bool liesOnABoard(const TileDataItem& item) {
-    std::int64_t row = 0, col = 0;
-    for (char ch : item.str) {
-        if (ch == ',') {
-            ++row;
-            col = 0;
-            continue;
-        }
-        if (ch != '0') {
-            const std::int64_t r = item.row + row, c = item.col + col;
-            if (r < 0 || c < 0 || r >= LevelParser::kMaxBoardSide || c >= LevelParser::kMaxBoardSide)
-                return false;
-        }
-        ++col;
+    for (const LayoutCell& tile : PieceShape(item.str).tiles()) {
+        const std::int64_t r = std::int64_t{item.row} + tile.row, c = std::int64_t{item.col} + tile.col;
+        if (r < 0 || c < 0 || r >= LevelParser::kMaxBoardSide || c >= LevelParser::kMaxBoardSide)
+            return false;
     }
     return true;
 }
@@ -121,37 +114,6 @@ std::optional<MapMatrix> LevelParser::parseMap(std::string_view text, int level,
     return matrix;
 }
 
-bool LevelParser::isValidPieceString(std::string_view str, std::string* why) {
-    if (str.empty()) {
-        setWhy(why, "the shape is empty");
-        return false;
-    }
-    bool anyTile = false;
-    size_t rowStart = 0;
-    while (true) {
-        const size_t end = str.find(',', rowStart);
-        const std::string_view row =
-            str.substr(rowStart, end == std::string_view::npos ? std::string_view::npos : end - rowStart);
-        // The board lays cells out by their position in groups of four characters (three cells
-        // and a comma), so any other row length would put tiles in the wrong columns.
-        if (row.size() != 3) {
-            setWhy(why, "shape \"" + std::string(str) + "\" has a row of " + std::to_string(row.size()) +
-                            " cells; every row holds three");
-            return false;
-        }
-        for (char ch : row)
-            anyTile = anyTile || ch != '0';
-        if (end == std::string_view::npos)
-            break;
-        rowStart = end + 1;
-    }
-    if (!anyTile) {
-        setWhy(why, "shape \"" + std::string(str) + "\" has no tile");
-        return false;
-    }
-    return true;
-}
-
 std::optional<std::vector<TileDataItem>> LevelParser::parseTiles(const nlohmann::json& document, int level,
                                                                  std::string* why) {
     if (!document.is_array()) {
@@ -207,7 +169,7 @@ std::optional<std::vector<TileDataItem>> LevelParser::parseTiles(const nlohmann:
         }
         item.str = str->get<std::string>();
         std::string shapeWhy;
-        if (!isValidPieceString(item.str, &shapeWhy)) {
+        if (!PieceShape::isValid(item.str, &shapeWhy)) {
             setWhy(why, where + ": " + shapeWhy);
             return std::nullopt;
         }

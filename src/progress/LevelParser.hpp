@@ -35,14 +35,10 @@ public:
     // The pieces of `level` in a pieces document (an array with one array of {"r","c","str"} per
     // level), in document order. nullopt, with the reason, when the document is not an array,
     // `level` is outside it, or a piece has a member of the wrong type, a shape that is not rows
-    // of three layout cells with at least one tile, or a tile that at the piece's solution would
-    // lie outside every board (a row or column below 0 or from kMaxBoardSide on).
+    // of three layout cells with at least one tile (PieceShape::isValid), or a tile that at the piece's
+    // solution would lie outside every board (a row or column below 0 or from kMaxBoardSide on).
     static std::optional<std::vector<TileDataItem>> parseTiles(const nlohmann::json& document, int level,
                                                                std::string* why = nullptr);
-
-    // Whether `str` is rows of exactly three layout cells joined by ',' with at least one tile
-    // (a character other than '0').
-    static bool isValidPieceString(std::string_view str, std::string* why = nullptr);
 
     // White space (space, tab, CR, LF, VT, FF) removed at both ends.
     static std::string trim(std::string_view text);

@@ -3,7 +3,6 @@
 
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Node.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
@@ -46,10 +45,6 @@ int countWon(const std::vector<bool>& won) {
 bool wonAt(const std::vector<bool>& won, int levelNumber) {
     const size_t i = static_cast<size_t>(levelNumber - 1);
     return i < won.size() && won[i];
-}
-
-void store(const char* key, int value) {
-    engine::Prefs::instance().setInt(key, value);
 }
 
 void show(engine::Node* n, bool on) {
@@ -237,8 +232,8 @@ void AchieveLeveLitemCtrl::onClickItem() {
     const int claimed = id;
     auto& gdm = GameDataManager::instance();
     // The last tier of a line: the flag finishes it, and nothing more can be claimed here.
-    auto finish = [this](const char* flag) {
-        store(flag, 1);
+    auto finish = [this, &gdm](void (GameDataManager::*setFlag)(int)) {
+        (gdm.*setFlag)(1);
         isreward = false;
         isrewarded = true;
         SwichBtn(false, true);
@@ -246,41 +241,41 @@ void AchieveLeveLitemCtrl::onClickItem() {
     switch (index) {
     case 0:
         if (gdm.DayId() < static_cast<int>(kSignTiers.size()) - 1) {
-            store("DayId", gdm.DayId() + 1);
+            gdm.setDayId(gdm.DayId() + 1);
             login(gdm.signDay());
         } else {
-            finish("isDayMax");
+            finish(&GameDataManager::setIsDayMax);
         }
         break;
     case 1:
         if (gdm.NormalId() < static_cast<int>(kNormalTiers.size()) - 1) {
-            store("NormalId", gdm.NormalId() + 1);
+            gdm.setNormalId(gdm.NormalId() + 1);
             Normal();
         } else {
-            finish("isNormalIdMax");
+            finish(&GameDataManager::setIsNormalIdMax);
         }
         break;
     case 2:
         if (gdm.DifficultId() < static_cast<int>(kExpertTiers.size()) - 1) {
-            store("DifficultId", gdm.DifficultId() + 1);
+            gdm.setDifficultId(gdm.DifficultId() + 1);
             difficult();
         } else {
-            finish("isDifficultIdMax");
+            finish(&GameDataManager::setIsDifficultIdMax);
         }
         break;
     case 3:
         if (gdm.isSumlevelMax() != 1) {
-            store("isSumlevelMax", 1);
+            gdm.setIsSumlevelMax(1);
             SwichBtn(false, true);
         }
         Sumlevel();
         break;
     case 4:
         if (gdm.PromptId() < static_cast<int>(kHintTiers.size()) - 1) {
-            store("PromptId", gdm.PromptId() + 1);
+            gdm.setPromptId(gdm.PromptId() + 1);
             prompt();
         } else {
-            finish("isPromptIdMax");
+            finish(&GameDataManager::setIsPromptIdMax);
         }
         break;
     default:

@@ -190,7 +190,7 @@ void DashboardCtrl::onClickDouble(engine::Button* pressed) {
                 d->onClickBack();
         });
         BridgeManager::reportEvent("button", "DailyChallenge_gameWin_getduobei_" + amountText, "0");
-        GameDataManager::saveInt("isChallengeSuccess", 1);
+        GameDataManager::instance().setIsChallengeSuccess(1);
         return;
     }
     BridgeManager::reportEvent("video", Common::getModeName() + "_gameWin_getduobei_" + amountText + "_start",
@@ -231,5 +231,5 @@ void DashboardCtrl::onClickSingle(engine::Button* pressed) {
             d->onClickNext();
     });
     if (isChallenge())
-        GameDataManager::saveInt("isChallengeSuccess", 1);
+        GameDataManager::instance().setIsChallengeSuccess(1);
 }

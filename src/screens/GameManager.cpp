@@ -22,8 +22,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int kHintPrice = 100;
-
 engine::Weak<GameManager>& registered() {
     static engine::Weak<GameManager> instance;
     return instance;
@@ -199,15 +197,15 @@ int GameManager::chooseChallengeLevel() {
     int level = 0;
     if (engine::Random::range(0, 2) == 1) {
         Common::gameStage = GameStage::eHard;
-        GameDataManager::saveString("saveChallengeGameStage", "hard");
+        gdm.setSaveChallengeGameStage("hard");
         level = engine::Random::range(10, 21);
     } else {
         Common::gameStage = GameStage::eEasy;
-        GameDataManager::saveString("saveChallengeGameStage", "easy");
+        gdm.setSaveChallengeGameStage("easy");
         level = engine::Random::range(31, 90);
     }
-    GameDataManager::saveInt("saveChallengeLevel", level);
-    GameDataManager::saveInt("continueChallenge", 1);
+    gdm.setSaveChallengeLevel(level);
+    gdm.setContinueChallenge(1);
     return level;
 }
 
@@ -421,7 +419,7 @@ void GameManager::addCoin(int add) {
 void GameManager::updateHintBtnState() {
     if (!topView)
         return;
-    const bool video = GameDataManager::instance().coins() < kHintPrice;
+    const bool video = GameDataManager::instance().coins() < Common::HINT_PRICE;
     show(topView->find("GameIcon/BtnHint/vd"), video);
     show(topView->find("GameIcon/BtnHint/HintCoin"), !video);
 }

@@ -7,7 +7,6 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
-#include "progress/BoolArrayStore.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
@@ -26,15 +25,6 @@ void show(Node* n, bool on) {
 
 bool shown(const Node* n) {
     return n && n->activeSelf();
-}
-
-std::vector<bool> openedList() {
-    auto& gdm = GameDataManager::instance();
-    return Common::gameStage != GameStage::eEasy ? gdm.isHardOpen2() : gdm.isEasyOpen2();
-}
-
-const char* openedKey() {
-    return Common::gameStage != GameStage::eEasy ? "isHardOpen2" : "isEasyOpen2";
 }
 
 } // namespace
@@ -64,7 +54,7 @@ void LevelItemCtrl::init(int level) {
     show(wenhao, false);
     if (engine::Text* t = numberText())
         t->setText(std::to_string(level + 1));
-    const std::vector<bool> opened = openedList();
+    const std::vector<bool> opened = GameDataManager::instance().openList();
     const bool isOpen =
         (level >= 0 && static_cast<size_t>(level) < opened.size() && opened[static_cast<size_t>(level)]) ||
         level < Common::VIDEO_LEVEL_BEGIN;
@@ -115,7 +105,7 @@ void LevelItemCtrl::onClickItem() {
         BridgeManager::reportEvent("video", where + "_success", "2");
         auto& gdm = GameDataManager::instance();
         gdm.setCurLevel2(n - 1);
-        std::vector<bool> list = openedList();
+        std::vector<bool> list = gdm.openList();
         if (list.size() < static_cast<size_t>(n))
             list.resize(static_cast<size_t>(n), false);
         if (!list[static_cast<size_t>(n - 1)])
@@ -123,7 +113,7 @@ void LevelItemCtrl::onClickItem() {
                 "normal", Common::getModeName() + "_startgame_lvl_" + std::to_string(n) + "_deduplication",
                 "0");
         list[static_cast<size_t>(n - 1)] = true;
-        BoolArrayStore::write(openedKey(), list);
+        gdm.setOpenList(list);
         if (LevelItemCtrl* item = self.get())
             item->temp = list;
         gdm.setIsEasyOpen(true);

@@ -5,7 +5,6 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
@@ -77,12 +76,12 @@ void MainMenuCtrl::onEnable() {
 }
 
 void MainMenuCtrl::JudgeSameDay() {
-    auto& prefs = engine::Prefs::instance();
+    auto& gdm = GameDataManager::instance();
     const int day = engine::Clock::now().day;
-    if (prefs.getInt("JudgeDay", 0) != day) {
-        GameDataManager::saveInt("JudgeDay", day);
-        GameDataManager::saveInt("isChallengeSuccess", 0);
-        GameDataManager::saveInt("continueChallenge", 0);
+    if (gdm.JudgeDay() != day) {
+        gdm.setJudgeDay(day);
+        gdm.setIsChallengeSuccess(0);
+        gdm.setContinueChallenge(0);
     }
 }
 

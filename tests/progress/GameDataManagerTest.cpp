@@ -73,6 +73,31 @@ INSTANTIATE_TEST_SUITE_P(
                       IntProperty{"maxopen", &GameDataManager::maxOpen, &GameDataManager::setMaxOpen}),
     [](const auto& tested) { return std::string(tested.param.key); });
 
+// The keys the screens, the rewards and the board own are written through the store as well.
+INSTANTIATE_TEST_SUITE_P(
+    OwnersKeys, IntPropertyTest,
+    ::testing::Values(
+        IntProperty{"continueChallenge", &GameDataManager::continueChallenge,
+                    &GameDataManager::setContinueChallenge},
+        IntProperty{"saveChallengeLevel", &GameDataManager::saveChallengeLevel,
+                    &GameDataManager::setSaveChallengeLevel},
+        IntProperty{"isChallengeSuccess", &GameDataManager::isChallengeSuccess,
+                    &GameDataManager::setIsChallengeSuccess},
+        IntProperty{"JudgeDay", &GameDataManager::JudgeDay, &GameDataManager::setJudgeDay},
+        IntProperty{"signCycles", &GameDataManager::signCycles, &GameDataManager::setSignCycles},
+        IntProperty{"DayId", &GameDataManager::DayId, &GameDataManager::setDayId},
+        IntProperty{"isDayMax", &GameDataManager::isDayMax, &GameDataManager::setIsDayMax},
+        IntProperty{"NormalId", &GameDataManager::NormalId, &GameDataManager::setNormalId},
+        IntProperty{"isNormalIdMax", &GameDataManager::isNormalIdMax, &GameDataManager::setIsNormalIdMax},
+        IntProperty{"DifficultId", &GameDataManager::DifficultId, &GameDataManager::setDifficultId},
+        IntProperty{"isDifficultIdMax", &GameDataManager::isDifficultIdMax,
+                    &GameDataManager::setIsDifficultIdMax},
+        IntProperty{"isSumlevelMax", &GameDataManager::isSumlevelMax, &GameDataManager::setIsSumlevelMax},
+        IntProperty{"PromptId", &GameDataManager::PromptId, &GameDataManager::setPromptId},
+        IntProperty{"isPromptIdMax", &GameDataManager::isPromptIdMax, &GameDataManager::setIsPromptIdMax},
+        IntProperty{"PromptNum", &GameDataManager::PromptNum, &GameDataManager::setPromptNum}),
+    [](const auto& tested) { return std::string(tested.param.key); });
+
 struct ReadOnlyInt {
     const char* key;
     std::function<int(const GameDataManager&)> get;
@@ -148,6 +173,37 @@ TEST_F(GameDataManagerTest, TextPropertiesUseTheirKeys) {
     EXPECT_EQ(prefs().getString("lastSignedDate"), "20240131");
     prefs().setString("saveChallengeGameStage", "hard");
     EXPECT_EQ(store.saveChallengeGameStage(), "hard");
+}
+
+TEST_F(GameDataManagerTest, ChallengeModeIsWrittenUnderItsKey) {
+    store.setSaveChallengeGameStage("easy");
+    EXPECT_EQ(prefs().getString("saveChallengeGameStage"), "easy");
+}
+
+// The mode's lists: the normal mode's own, the expert lists in every other mode.
+TEST_F(GameDataManagerTest, ModeListsAreWrittenUnderTheModesKeys) {
+    struct Case {
+        GameStage stage;
+        const char* openKey;
+        const char* winKey;
+    };
+    for (const Case& c : {Case{GameStage::eEasy, "isEasyOpen2", "isEasyWin"},
+                          Case{GameStage::eHard, "isHardOpen2", "isHardWin"},
+                          Case{GameStage::eQiQiaoBan, "isHardOpen2", "isHardWin"}}) {
+        Common::gameStage = c.stage;
+        EXPECT_TRUE(store.setOpenList({true, false}));
+        EXPECT_TRUE(store.setWinList({false, true, true}));
+        EXPECT_EQ(prefs().getString(c.openKey), "True|False") << c.openKey;
+        EXPECT_EQ(prefs().getString(c.winKey), "False|True|True") << c.winKey;
+        EXPECT_EQ(store.openList(), (std::vector<bool>{true, false})) << c.openKey;
+        EXPECT_EQ(store.winList(), (std::vector<bool>{false, true, true})) << c.winKey;
+        EXPECT_FALSE(store.setOpenList({})) << "an empty list is refused";
+        EXPECT_EQ(store.openList(), (std::vector<bool>{true, false})) << c.openKey;
+    }
+    Common::gameStage = GameStage::eEasy;
+    EXPECT_TRUE(store.setIsHardWin({true}));
+    EXPECT_EQ(store.isHardWin(), std::vector<bool>{true});
+    EXPECT_EQ(store.winList(), (std::vector<bool>{false, true, true})) << "the normal mode's list is apart";
 }
 
 TEST_F(GameDataManagerTest, RefusedWritesAreReportedAndLoggedOnceWithTheirKey) {

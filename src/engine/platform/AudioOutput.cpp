@@ -3,6 +3,7 @@
 
 #include "engine/platform/NullAudioOutput.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -27,6 +28,10 @@ AudioOutput& audioOutput() {
 
 void setAudioOutput(std::unique_ptr<AudioOutput> output) {
     outputSlot() = output ? std::move(output) : std::make_unique<NullAudioOutput>();
+}
+
+std::unique_ptr<AudioOutput> takeAudioOutput() {
+    return std::exchange(outputSlot(), std::make_unique<NullAudioOutput>());
 }
 
 int acquireAudioChannel() {

@@ -30,6 +30,8 @@ public:
 // puts a fresh NullAudioOutput back.
 AudioOutput& audioOutput();
 void setAudioOutput(std::unique_ptr<AudioOutput> output);
+// Hands the process's output to the caller and puts a NullAudioOutput in its place.
+std::unique_ptr<AudioOutput> takeAudioOutput();
 
 // The channel bookkeeping behind AudioSource: the lowest free channel, and giving it back.
 int acquireAudioChannel();

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kCellWidth = 70; // a board cell at scale 1 is 70 x 71 units: one pixel a unit
 constexpr int kCellHeight = 71;
-constexpr int kSheetColumns = 10; // the board picks image (row * 10 + column)
 
 bool savePng(const Canvas& canvas, const std::filesystem::path& path) {
     std::vector<std::uint8_t> bytes = canvas.rgba8();
@@ -39,9 +38,9 @@ bool savePng(const Canvas& canvas, const std::filesystem::path& path) {
 bool drawLevel(int level, const GeniusTheme& theme, const MapMatrix& map,
                const std::filesystem::path& folder) {
     const int rows = static_cast<int>(map.size()), cols = static_cast<int>(map[0].size());
-    if (cols > kSheetColumns) {
+    if (cols > Common::GENIUS_SHEET_COLUMNS) {
         std::fprintf(stderr, "level index %d is %d columns wide; a picture sheet holds %d per row\n", level,
-                     cols, kSheetColumns);
+                     cols, Common::GENIUS_SHEET_COLUMNS);
         return false;
     }
     Canvas picture(cols * kCellWidth, rows * kCellHeight, theme.silhouette != "rectangle");
@@ -52,7 +51,7 @@ bool drawLevel(int level, const GeniusTheme& theme, const MapMatrix& map,
 
     const Rgba wash = hex(0xFAF4E8);
     Canvas board(picture.width(), picture.height(), false);
-    Canvas sheet(kSheetColumns * kCellWidth, rows * kCellHeight, false);
+    Canvas sheet(Common::GENIUS_SHEET_COLUMNS * kCellWidth, rows * kCellHeight, false);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const int r = y / kCellHeight, c = x / kCellWidth;
@@ -76,8 +75,8 @@ bool drawLevel(int level, const GeniusTheme& theme, const MapMatrix& map,
         return false;
     }
     std::ofstream description(folder / (n + "-1.sheet.json"));
-    description << "{\"columns\": " << kSheetColumns << ", \"rows\": " << rows
-                << ", \"count\": " << kSheetColumns * rows << "}\n";
+    description << "{\"columns\": " << Common::GENIUS_SHEET_COLUMNS << ", \"rows\": " << rows
+                << ", \"count\": " << Common::GENIUS_SHEET_COLUMNS * rows << "}\n";
     return static_cast<bool>(description);
 }
 

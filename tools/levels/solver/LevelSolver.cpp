@@ -1,6 +1,7 @@
 // LevelSolver: the solution check, the exact-cover model of a level and its difficulty figure.
 #include "solver/LevelSolver.hpp"
 
+#include "progress/PieceShape.hpp"
 #include "solver/ExactCover.hpp"
 
 #include <algorithm>
@@ -10,17 +11,8 @@
 
 std::vector<RowAndCol> LevelSolver::tilesOf(std::string_view str) {
     std::vector<RowAndCol> tiles;
-    int row = 0, col = 0;
-    for (char ch : str) {
-        if (ch == ',') {
-            ++row;
-            col = 0;
-            continue;
-        }
-        if (ch != '0')
-            tiles.push_back(RowAndCol::make(row, col));
-        ++col;
-    }
+    for (const LayoutCell& tile : PieceShape(str).tiles())
+        tiles.push_back(RowAndCol::make(tile.row, tile.col));
     return tiles;
 }
 
@@ -41,7 +33,7 @@ std::string LevelSolver::checkSolution(const MapMatrix& map, const std::vector<T
     for (size_t p = 0; p < pieces.size(); ++p) {
         const TileDataItem& piece = pieces[p];
         std::string why;
-        if (!LevelParser::isValidPieceString(piece.str, &why))
+        if (!PieceShape::isValid(piece.str, &why))
             return "piece " + std::to_string(p) + ": " + why;
         for (RowAndCol t : tilesOf(piece.str)) {
             const long long r = static_cast<long long>(piece.row) + t.row;

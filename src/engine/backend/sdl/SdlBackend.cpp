@@ -125,6 +125,11 @@ SdlBackend::~SdlBackend() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void SdlBackend::hide() {
+    if (window_)
+        SDL_HideWindow(window_);
+}
+
 void SdlBackend::updateMetrics() {
     SDL_GetWindowSize(window_, &metrics_.windowWidth, &metrics_.windowHeight);
     int pw = 0, ph = 0;

@@ -47,6 +47,8 @@ public:
     std::shared_ptr<Texture> captureWindow();
     void waitForNextFrame() override;
     bool quitRequested() const override { return quit_; }
+    // Takes the window off the screen at once, ahead of the program's end.
+    void hide();
 
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }

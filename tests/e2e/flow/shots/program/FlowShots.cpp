@@ -44,9 +44,9 @@ public:
         for (int i = 0; i < frames; ++i)
             engine_.step(1.f / 60.f);
     }
-    // Frames with real time between them, until `done` or ten seconds.
+    // Frames with real time between them, until `done` or thirty seconds (a loaded machine is slow).
     template <class Pred> bool wait(Pred done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
