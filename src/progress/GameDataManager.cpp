@@ -84,12 +84,12 @@ void GameDataManager::loadGameLevelData() {
     _gameMapStringList.push_back(load("LevelData/levelsmap"));
     _gameMapStringList.push_back(load("LevelData/hardlevelmap"));
     for (const char* path : {"LevelData/tiles", "LevelData/hardtiles"}) {
-        nlohmann::json document = nlohmann::json::parse(load(path), nullptr, false);
-        if (document.is_discarded()) {
+        std::string text = load(path);
+        if (!nlohmann::json::accept(text)) {
             engine::Log::error(std::string("GameDataManager: level resource ") + path + " is not valid JSON");
-            document = nlohmann::json(); // null: every level of this mode reads as missing
+            text.clear(); // every level of this mode reads as missing
         }
-        _gameMapTileDataList.push_back(std::move(document));
+        _gameMapTileDataList.push_back(std::move(text));
     }
 }
 
@@ -113,8 +113,12 @@ std::optional<std::vector<TileDataItem>> GameDataManager::getTilesByLevel(int le
         engine::Log::error("GameDataManager: no level data for mode " + Common::stageName(Common::gameStage));
         return std::nullopt;
     }
+    const std::string& text = _gameMapTileDataList[static_cast<size_t>(stage)];
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded())
+        document = nlohmann::json(); // null: the level reads as missing
     std::string why;
-    auto tiles = LevelParser::parseTiles(_gameMapTileDataList[static_cast<size_t>(stage)], level, &why);
+    auto tiles = LevelParser::parseTiles(document, level, &why);
     if (!tiles)
         engine::Log::error("GameDataManager: pieces of level index " + std::to_string(level) + " in mode " +
                            Common::stageName(Common::gameStage) + ": " + why);

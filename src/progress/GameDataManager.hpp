@@ -142,7 +142,9 @@ private:
     static std::mutex _mlocker;
 
     std::vector<std::string> _gameMapStringList;
-    std::vector<nlohmann::json> _gameMapTileDataList;
+    // The pieces files as text, read again for the level asked for: parsed whole, the two files
+    // of a few tens of kilobytes took over three hundred in memory for the whole session.
+    std::vector<std::string> _gameMapTileDataList;
     // Current level of eEasy and eHard; -1 until read from the store.
     int _curLevel[2] = {-1, -1};
 };

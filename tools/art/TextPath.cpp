@@ -66,8 +66,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string text;
-    for (int i = 5; i < argc; ++i)
-        text += (i > 5 ? " " : "") + std::string(argv[i]);
+    for (int i = 5; i < argc; ++i) {
+        if (i > 5)
+            text += ' ';
+        text += argv[i];
+    }
     FT_Library library;
     FT_Face face;
     if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[1], 0, &face)) {

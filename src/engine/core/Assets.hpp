@@ -11,8 +11,9 @@
 
 namespace engine {
 
-// Pixels in memory. A texture loaded from an SVG keeps its source too, so that a renderer can
-// rasterise it again at the size it is drawn at; `pixels` then holds a rendering at natural size.
+// Pixels in memory. A texture loaded from an SVG keeps its source instead, so that a renderer
+// rasterises it at the size it is drawn at; `pixels` is then empty (or, for a texture made in
+// code, a rendering at natural size).
 struct Texture {
     enum class Format { RGBA32, RGB24 };
 

@@ -107,9 +107,13 @@ std::shared_ptr<Texture> ImageDecoder::rasterizeSvg(std::string_view source, int
 }
 
 std::shared_ptr<Texture> ImageDecoder::decodeSvg(std::string source, std::string* why) {
+    // Rendered once to learn the natural size and that the document draws; a renderer renders it
+    // again at the size it is drawn at, so the pixels are not kept.
     auto texture = rasterizeSvg(source, 0, 0, why);
-    if (texture)
+    if (texture) {
         texture->svgSource = std::move(source);
+        std::vector<std::uint8_t>().swap(texture->pixels);
+    }
     return texture;
 }
 

@@ -16,8 +16,9 @@ public:
     // A raster image (PNG, or anything else SDL2_image reads) at its own size. Null and a reason
     // when the bytes are not an image.
     static std::shared_ptr<Texture> decode(std::string_view bytes, std::string* why = nullptr);
-    // A vector image: the source is kept in the texture and `pixels` hold a rendering at the
-    // image's natural size (its width and height attributes, or its view box).
+    // A vector image: the texture keeps the source and the image's natural size (its width and
+    // height attributes, or its view box), and no pixels: a renderer rasterises the source at the
+    // size it draws it at (rasterizeSvg).
     static std::shared_ptr<Texture> decodeSvg(std::string source, std::string* why = nullptr);
     // Renders an SVG source again at another size, for drawing crisply at the size it is shown at.
     // A width or height of 0 keeps the aspect ratio from the other one.

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 using namespace engine;
 using restest::TempAssets;
@@ -72,7 +74,7 @@ TEST(Resources, RgbPngGainsAnOpaqueAlpha) {
     EXPECT_EQ(pixel(*s->texture, 35, 15), cellColour(7));
 }
 
-TEST(Resources, SvgKeepsItsSourceAndARenderingAtNaturalSize) {
+TEST(Resources, SvgKeepsItsSourceAndNaturalSizeButNoPixels) {
     TempAssets assets;
     SpritePtr s = Resources::loadSprite("sprites/cell");
     ASSERT_TRUE(s);
@@ -82,9 +84,11 @@ TEST(Resources, SvgKeepsItsSourceAndARenderingAtNaturalSize) {
     EXPECT_EQ(t.width, 40);
     EXPECT_EQ(t.height, 30);
     EXPECT_EQ(s->size(), Vec2(40, 30));
-    EXPECT_EQ(pixel(t, 20, 15), (std::array<int, 4>{0x33, 0x66, 0x99, 255}));
+    EXPECT_TRUE(t.pixels.empty())
+        << "a renderer rasterises the source; a copy at natural size is dead weight";
+    EXPECT_EQ(t.pixels.capacity(), 0u);
 
-    // A renderer draws it again at the size it is shown at.
+    // A renderer draws it at the size it is shown at.
     auto big = ImageDecoder::rasterizeSvg(t.svgSource, 80, 0);
     ASSERT_TRUE(big);
     EXPECT_EQ(big->width, 80);
@@ -199,12 +203,13 @@ TEST(Resources, ResultsAreCachedByName) {
 // Pictures of 40 x 40 (6,400 bytes each) counted as large, with room for two of them.
 class LargeImages : public ::testing::Test {
 protected:
-    static constexpr size_t kBytes = 40 * 40 * 4;
+    // Pictures keep their pixels (drawn shapes keep only their source): four copies of a 40 x 20 PNG.
+    static constexpr size_t kBytes = 40 * 20 * 4;
     void SetUp() override {
+        std::ifstream in(assets.root() / "GeniusImages/1-1.png", std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (const char* name : {"a", "b", "c", "d"})
-            assets.write(std::string("big/") + name + ".svg",
-                         R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
-                         R"(<rect width="40" height="40" fill="#336699"/></svg>)");
+            assets.write(std::string("big/") + name + ".png", png);
         ResourceStore::instance().setLargeImageBudget(2 * kBytes, kBytes);
     }
     void TearDown() override {

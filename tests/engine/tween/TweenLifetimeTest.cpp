@@ -136,9 +136,9 @@ TEST_F(TweenLifetime, CallbackMakesATweenThatStartsWithTheNextFrame) {
 
 TEST_F(TweenLifetime, KillAllFromCallbacksIsSafe) {
     for (int i = 0; i < 5; ++i) {
-        Tweens::localMoveX(root->createChild("N" + std::to_string(i)), 10.f, 1.f).onKill([] {
-            Tweens::killAll(true);
-        });
+        std::string name = "N";
+        name += std::to_string(i);
+        Tweens::localMoveX(root->createChild(name), 10.f, 1.f).onKill([] { Tweens::killAll(true); });
     }
     Tweens::localMoveY(node, 10.f, 1.f).onUpdate([] { Tweens::killAll(true); });
     frame(3);

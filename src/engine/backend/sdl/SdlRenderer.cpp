@@ -69,6 +69,12 @@ void SdlRenderer::submit(SDL_Texture* texture, SDL_BlendMode blend) {
 void SdlRenderer::quad(SDL_Texture* texture, const Affine& m, const Rect& l, SDL_FPoint uvBottomLeft,
                        SDL_FPoint uvTopRight, SDL_Color color) {
     ++stats_.quads;
+    const bool column = texture && textures_.column(texture);
+    if (column) {
+        // Every column is the same: the whole one, whatever part of the width the quad shows.
+        uvBottomLeft.x = 0.f;
+        uvTopRight.x = 1.f;
+    }
     if (m.axisAligned()) {
         // Upright and not mirrored: a plain blit on whole pixels. SDL's software renderer copies
         // these with its blitters, many times faster than it fills textured triangles.
@@ -172,10 +178,12 @@ void SdlRenderer::drawBackdrop(int outW, int outH) {
             const float tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
             int rw = 0, rh = 0;
             SDL_QueryTexture(tex, nullptr, nullptr, &rw, &rh);
-            const SDL_Rect src{static_cast<int>(std::lround(r.x / tw * rw)),
-                               static_cast<int>(std::lround(r.y / th * rh)),
-                               std::max(1, static_cast<int>(std::lround(r.width / tw * rw))),
-                               std::max(1, static_cast<int>(std::lround(r.height / th * rh)))};
+            SDL_Rect src{static_cast<int>(std::lround(r.x / tw * rw)),
+                         static_cast<int>(std::lround(r.y / th * rh)),
+                         std::max(1, static_cast<int>(std::lround(r.width / tw * rw))),
+                         std::max(1, static_cast<int>(std::lround(r.height / th * rh)))};
+            if (textures_.column(tex))
+                src.x = 0, src.w = 1;
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(tex, 255);
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);

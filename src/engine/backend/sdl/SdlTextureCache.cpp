@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -112,6 +113,18 @@ SDL_Texture* uploadSilhouette(SDL_Renderer* renderer, const Texture& t) {
     return tex;
 }
 
+// Whether every row of the picture is one colour (a vertical gradient, a plain fill).
+bool uniformRows(const Texture& t) {
+    const size_t bpp = static_cast<size_t>(t.bytesPerPixel()), row = static_cast<size_t>(t.width) * bpp;
+    for (int y = 0; y < t.height; ++y) {
+        const std::uint8_t* first = t.pixels.data() + row * static_cast<size_t>(y);
+        for (size_t x = bpp; x < row; x += bpp)
+            if (std::memcmp(first, first + x, bpp) != 0)
+                return false;
+    }
+    return true;
+}
+
 bool allOpaque(const Texture& t) {
     if (t.format == Texture::Format::RGB24)
         return true;
@@ -124,15 +137,31 @@ bool allOpaque(const Texture& t) {
 } // namespace
 
 SDL_Texture* SdlTextureCache::upload(const Texture& t) {
-    SDL_Texture* tex = uploadPixels(renderer_, t.pixels.data(), t.width, t.height, t.format);
+    SDL_Texture* tex = nullptr;
+    const bool column = t.width > 1 && uniformRows(t);
+    if (column) {
+        // One column stands for them all: a background gradient the size of the screen costs
+        // its height in pixels, and stretched across it draws the same pixels.
+        const size_t bpp = static_cast<size_t>(t.bytesPerPixel());
+        std::vector<std::uint8_t> pixels(static_cast<size_t>(t.height) * bpp);
+        for (int y = 0; y < t.height; ++y)
+            std::memcpy(pixels.data() + static_cast<size_t>(y) * bpp,
+                        t.pixels.data() + static_cast<size_t>(y) * t.width * bpp, bpp);
+        tex = uploadPixels(renderer_, pixels.data(), 1, t.height, t.format);
+    } else {
+        tex = uploadPixels(renderer_, t.pixels.data(), t.width, t.height, t.format);
+    }
     if (tex && allOpaque(t))
         opaque_.insert(tex);
+    if (tex && column)
+        columns_.insert(tex);
     return tex;
 }
 
 void SdlTextureCache::destroy(SDL_Texture*& tex) {
     if (tex) {
         opaque_.erase(tex);
+        columns_.erase(tex);
         SDL_DestroyTexture(tex);
     }
     tex = nullptr;
@@ -169,20 +198,32 @@ SdlTextureCache::Entry& SdlTextureCache::entryFor(const std::shared_ptr<Texture>
     return e;
 }
 
+// The pixels of a texture at its natural size: its own, or for a vector image without them a
+// rendering made now (null when it cannot be rendered).
+std::shared_ptr<const Texture> SdlTextureCache::naturalPixels(const std::shared_ptr<Texture>& texture) {
+    if (pixelsComplete(*texture) || !texture->isVector())
+        return texture;
+    auto raster = ImageDecoder::rasterizeSvg(texture->svgSource, texture->width, 0);
+    if (raster && pixelsComplete(*raster))
+        return raster;
+    return nullptr;
+}
+
 SdlTextureCache::Variant* SdlTextureCache::naturalVariant(const std::shared_ptr<Texture>& texture, Entry& e) {
     for (auto& v : e.variants)
         if (v.width == 0) {
             v.lastUsed = frame_;
             return &v;
         }
-    if (!pixelsComplete(*texture)) {
+    const auto pixels = naturalPixels(texture);
+    if (!pixels || !pixelsComplete(*pixels)) {
         if (!texture->isVector()) {
             Log::warning("Renderer: " + describe(*texture) + " has no usable pixels; not drawn");
             e.failed = true;
         }
         return nullptr;
     }
-    SDL_Texture* tex = upload(*texture);
+    SDL_Texture* tex = upload(*pixels);
     if (!tex) {
         Log::warning("Renderer: cannot upload " + describe(*texture) + " (" + SDL_GetError() + ")");
         e.failed = true;
@@ -200,13 +241,15 @@ SdlTextureCache::Variant* SdlTextureCache::vectorVariant(const std::shared_ptr<T
             return &v;
         }
     const bool firstSight =
-        e.variants.empty() || (e.variants.size() == 1 && e.variants[0].width == 0 &&
-                               e.variants[0].lastUsed == frame_ && e.wantedBefore.empty());
+        e.wantedBefore.empty() &&
+        std::none_of(e.variants.begin(), e.variants.end(), [](const Variant& v) { return v.width != 0; });
     const bool settled =
         std::find(e.wantedBefore.begin(), e.wantedBefore.end(), width) != e.wantedBefore.end();
     if (!settled && !firstSight) {
-        // The size is moving: stretch the closest rendering now, rasterise once it settles.
+        // The size is moving: stretch the closest rendering now, rasterise once it settles. The
+        // natural rendering is made for this only, so a still picture holds one rendering.
         wantsRedraw_ = true;
+        naturalVariant(texture, e);
         Variant* best = nullptr;
         float bestDistance = INFINITY;
         for (auto& v : e.variants) {
@@ -274,11 +317,10 @@ SDL_Texture* SdlTextureCache::get(const std::shared_ptr<Texture>& texture, float
     width = std::max(width, 1);
     if (std::find(e.wantedNow.begin(), e.wantedNow.end(), width) == e.wantedNow.end())
         e.wantedNow.push_back(width);
-    if (width == texture->width && pixelsComplete(*texture)) {
+    if (width == texture->width) {
         Variant* v = naturalVariant(texture, e);
         return v ? v->texture : nullptr;
     }
-    naturalVariant(texture, e); // the fallback while sizes move; a vector may have none
     Variant* v = vectorVariant(texture, e, width);
     return v ? v->texture : nullptr;
 }
@@ -292,7 +334,8 @@ SDL_Texture* SdlTextureCache::silhouette(const std::shared_ptr<Texture>& texture
             continue;
         if (!v.white) {
             if (v.width == 0) {
-                v.white = uploadSilhouette(renderer_, *texture);
+                if (auto pixels = naturalPixels(texture))
+                    v.white = uploadSilhouette(renderer_, *pixels);
             } else if (auto raster = ImageDecoder::rasterizeSvg(texture->svgSource, v.width, 0);
                        raster && pixelsComplete(*raster)) {
                 v.white = uploadSilhouette(renderer_, *raster);

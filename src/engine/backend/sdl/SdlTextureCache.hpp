@@ -18,8 +18,9 @@ struct Texture;
 // Entries are keyed by the engine texture and dropped when it is gone or its pixels change
 // (Texture::version). A vector texture keeps a few rasterisations by width: a size is rasterised
 // once it has been asked for in two drawn frames in a row, or when there is nothing else to show;
-// while a size keeps changing (a scale animation) the closest rasterisation at hand is stretched
-// instead, and `wantsRedraw()` asks for one more frame so the settled size comes out crisp.
+// while a size keeps changing (a scale animation) the closest rasterisation at hand, or one at
+// the natural size, is stretched instead, and `wantsRedraw()` asks for one more frame so the
+// settled size comes out crisp. A still picture holds just the rendering it is drawn with.
 class SdlTextureCache {
 public:
     explicit SdlTextureCache(SDL_Renderer* renderer);
@@ -37,6 +38,9 @@ public:
 
     // Whether a texture made here has no transparent pixel (it may then be copied without blending).
     bool opaque(SDL_Texture* texture) const { return opaque_.count(texture) != 0; }
+    // Whether a texture made here is one column that stands for every column of its picture (all
+    // its rows are plain): it is drawn by stretching that column across the whole source.
+    bool column(SDL_Texture* texture) const { return columns_.count(texture) != 0; }
 
     // Called once per drawn frame: forgets textures that are gone and rasterisations unused for
     // a while.
@@ -46,6 +50,7 @@ public:
     // For tests and benchmarks.
     size_t entryCount() const { return entries_.size(); }
     size_t rasterisationCount(const Texture* texture) const;
+    // Rasterisations at drawn sizes (natural-size renderings aside).
     long rasterisations() const { return rasterised_; }
     // Pixels of every SDL texture held (in memory with a software renderer, on the GPU otherwise).
     long pixelsHeld() const;
@@ -74,6 +79,7 @@ private:
     };
 
     Entry& entryFor(const std::shared_ptr<Texture>& texture);
+    static std::shared_ptr<const Texture> naturalPixels(const std::shared_ptr<Texture>& texture);
     Variant* naturalVariant(const std::shared_ptr<Texture>& texture, Entry& entry);
     Variant* vectorVariant(const std::shared_ptr<Texture>& texture, Entry& entry, int width);
     void release(Entry& entry);
@@ -83,6 +89,7 @@ private:
     SDL_Renderer* renderer_;
     std::unordered_map<const Texture*, Entry> entries_;
     std::unordered_set<SDL_Texture*> opaque_;
+    std::unordered_set<SDL_Texture*> columns_;
     long frame_ = 1;
     long rasterised_ = 0;
     bool wantsRedraw_ = false;

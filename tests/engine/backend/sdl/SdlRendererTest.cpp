@@ -273,6 +273,62 @@ TEST_F(Renderer, TexturesOfDestroyedImagesAreForgotten) {
     EXPECT_EQ(canvas.renderer().textures().entryCount(), 0u);
 }
 
+TEST_F(Renderer, StillVectorImageHoldsOnlyTheRenderingItIsDrawnWith) {
+    canvas.root();
+    canvas.draw();
+    const long before = canvas.renderer().textures().pixelsHeld();
+    const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">
+<rect width="40" height="40" rx="10" fill="#c8501e"/></svg>)";
+    auto texture = engine::ImageDecoder::decodeSvg(svg);
+    ASSERT_TRUE(texture);
+    Node* n = canvas.root()->createChild("Vector");
+    n->setSizeDelta({500, 500}); // 200 pixels
+    n->addComponent<engine::Image>()->setSprite(sprite(texture));
+    for (int i = 0; i < 3; ++i)
+        canvas.draw();
+    EXPECT_EQ(canvas.renderer().textures().pixelsHeld() - before, 200 * 200)
+        << "no natural-size copy beside the rendering drawn";
+    EXPECT_TRUE(near(canvas.pixelAtWorld(0, 0), {200, 80, 30, 255}, 4)) << str(canvas.pixelAtWorld(0, 0));
+}
+
+TEST_F(Renderer, PictureOfPlainRowsIsHeldAsOneColumnAndDrawnPixelForPixel) {
+    // A vertical gradient over the whole canvas, as the game's background is.
+    const char* svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="75" height="100"><defs>
+<linearGradient id="g" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="100">
+<stop offset="0" stop-color="#fff3df"/><stop offset="1" stop-color="#1f6c66"/></linearGradient></defs>
+<rect width="75" height="100" fill="url(#g)"/></svg>)svg";
+    canvas.root();
+    canvas.draw();
+    const long before = canvas.renderer().textures().pixelsHeld();
+    auto texture = engine::ImageDecoder::decodeSvg(svg);
+    ASSERT_TRUE(texture);
+    Node* n = canvas.root()->createChild("Gradient");
+    n->setSizeDelta({750, 1000});
+    n->addComponent<engine::Image>()->setSprite(sprite(texture));
+    canvas.draw();
+    canvas.draw();
+    EXPECT_EQ(canvas.renderer().textures().pixelsHeld() - before, 400) << "one column of 400 rows";
+
+    auto raster = engine::ImageDecoder::rasterizeSvg(svg, 300, 0);
+    ASSERT_TRUE(raster);
+    ASSERT_EQ(raster->height, 400);
+    int wrong = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const std::uint8_t* p = &raster->pixels[(static_cast<size_t>(399 - y) * 300 + x) * 4];
+            if (!near(canvas.pixel(x, y), {p[0], p[1], p[2], 255}, 0))
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "the same pixels as the whole picture";
+
+    // Turned, it is drawn as triangles, which sample the column too.
+    n->setLocalEulerAngles({0.f, 0.f, 30.f});
+    canvas.draw();
+    const std::uint8_t* middle = &raster->pixels[(static_cast<size_t>(200) * 300 + 150) * 4];
+    EXPECT_TRUE(near(canvas.pixelAtWorld(0, 0), {middle[0], middle[1], middle[2], 255}, 3))
+        << str(canvas.pixelAtWorld(0, 0));
+}
+
 // The box of dark pixels in the canvas, in screen pixels from the bottom left.
 struct Box {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;

@@ -17,8 +17,10 @@ bool near(Rgba a, Rgba b, int tolerance) {
 }
 
 std::string str(Rgba c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-           std::to_string(c.a) + ")";
+    std::string out = "(";
+    out.append(std::to_string(c.r)).append(",").append(std::to_string(c.g)).append(",");
+    out.append(std::to_string(c.b)).append(",").append(std::to_string(c.a)).append(")");
+    return out;
 }
 
 std::string assetsFolder() {

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Private memory (USS: Private_Clean + Private_Dirty of /proc/PID/smaps_rollup) of the release
+# program under a virtual X server, in a 1080x1920 window: on a new player's main menu, and in the
+# largest level (expert level 21: 13 x 11 cells, 22 pieces), reached by clicking as a player would
+# (Expert, then the level's item, with the levels unlocked in the preference store beforehand).
+# Each figure is the median of RUNS starts (default 3), read after the screen has settled, with
+# where the private pages are: the heap, other anonymous memory, and file pages (the program's
+# and its libraries' code and data; clean pages count as private only while no other process
+# maps the same file, so that part moves with what else runs on the machine).
+#   bench/memory.sh             the figures
+#   bench/memory.sh --profile   also a heap profile of the menu: what is alive when it has settled
+# Needs Xvfb, xdotool and sqlite3 (and heaptrack for --profile); they are only for measuring, so
+# tools/deps.sh does not install them: apt-get install xvfb xdotool sqlite3 heaptrack.
+# Builds the release build in build/ (BUILD_DIR overrides) as ./play.sh does.
+# The goal: at most 11 MB private on the menu.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+runs=${RUNS:-3}
+profile=0
+[ "${1:-}" = "--profile" ] && profile=1
+for tool in Xvfb xdotool sqlite3; do
+    command -v "$tool" >/dev/null || { echo "bench/memory.sh needs $tool (apt-get install xvfb xdotool sqlite3)" >&2; exit 1; }
+done
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+fi
+cmake --build "$build" --target game >/dev/null
+game="$PWD/$build/src/app/game"
+size=1080x1920
+
+work=$(mktemp -d)
+fifo="$work/display"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r display <"$fifo"
+export DISPLAY=":$display"
+pid=
+job=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# kB of private pages: total, heap, other anonymous, file-backed written (relocated data of the
+# program and its libraries), file-backed clean (their code, private while no other process maps it).
+private() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { kind = ($6 == "[heap]") ? "heap" : ($6 == "" || $6 ~ /^\[/) ? "anon" : "file" }
+         /^Private_Dirty:/ { kb[kind] += $2; all += $2 }
+         /^Private_Clean:/ { kb[kind == "file" ? "code" : kind] += $2; all += $2 }
+         END { printf "%d %d %d %d %d\n", all, kb["heap"], kb["anon"], kb["file"], kb["code"] }' "/proc/$1/smaps"
+}
+
+# A fresh data folder; with "level", one whose player has unlocked every expert level and has
+# signed in today (no sign-in dialog over the menu).
+data_folder() {
+    local folder="$work/data-$RANDOM$RANDOM"
+    mkdir -p "$folder"
+    if [ "$1" = level ]; then
+        local opened
+        opened=$(printf 'True|%.0s' $(seq 21))
+        sqlite3 "$folder/prefs.sqlite" "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value);
+            INSERT INTO prefs VALUES ('isGuided', 1), ('isEasyOpen', 1), ('maxopen', 89),
+            ('maxopen_eHard', 20), ('hardlevel', 20), ('isHardOpen2', '${opened%|}'),
+            ('lastSignedDate', '$(date +%Y%m%d)');"
+    fi
+    echo "$folder"
+}
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Starts the game (under $wrapper, if set) and leaves it on the screen asked for; sets pid.
+start() {
+    local screen=$1
+    GAME_DATA_DIR=$(data_folder "$screen") ${wrapper:-} "$game" --size "$size" >"$work/log" 2>&1 &
+    pid=$!
+    job=$pid
+    if [ -n "${wrapper:-}" ]; then
+        local child=
+        for _ in $(seq 50); do
+            child=$(pgrep -P "$pid" -x game || true)
+            [ -n "$child" ] && break
+            sleep 0.1
+        done
+        pid=$child
+    fi
+    local window
+    window=$(xdotool search --sync --pid "$pid" | head -1)
+    sleep 4
+    if [ "$screen" = level ]; then
+        click "$window" 540 1406 # Expert
+        sleep 2
+        click "$window" 147 1439 # level 21, the first item of the list's fifth row
+    fi
+    sleep 6
+}
+
+stop() {
+    kill "${1:--TERM}" "$pid" 2>/dev/null || true
+    wait "$job" 2>/dev/null || true
+    pid=
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+measure() {
+    local screen=$1 label=$2 rows=()
+    for _ in $(seq "$runs"); do
+        start "$screen"
+        rows+=("$(private "$pid")")
+        stop
+    done
+    local all heap anon file code
+    all=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
+    read -r _ heap anon file code < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
+    printf '%-28s %5s MB private: heap %s, other anonymous %s, file data %s, file code %s (runs: %s)\n' \
+        "$label" "$(mb "$all")" "$(mb "$heap")" "$(mb "$anon")" "$(mb "$file")" "$(mb "$code")" \
+        "$(printf '%s\n' "${rows[@]}" | awk '{ printf "%s%.1f", sep, $1 / 1024; sep = " " }')"
+}
+
+renderer=$(GAME_DATA_DIR=$(data_folder menu) "$game" --size "$size" --frames 1 2>&1 |
+    sed -n 's/.* with the \(.*\) renderer.*/\1/p' | head -1)
+echo "window $size, the $renderer renderer; median of $runs"
+if [ "$runs" -gt 0 ]; then
+    measure menu "main menu (new player):"
+    measure level "largest level (expert 21):"
+fi
+
+if [ "$profile" = 1 ]; then
+    command -v heaptrack >/dev/null || { echo "--profile needs heaptrack (apt-get install heaptrack)" >&2; exit 1; }
+    # Killed where it stands, so that what heaptrack reports as leaked is what was alive.
+    for screen in menu level; do
+        rm -f "$work"/heap*.zst
+        wrapper="heaptrack -o $work/heap"
+        start "$screen"
+        [ -n "${SHOT:-}" ] && xwd -root -silent >"$SHOT-$screen.xwd"
+        stop -KILL
+        wrapper=
+        echo
+        echo "heap alive on the settled $screen (heaptrack; largest first):"
+        heaptrack_print -f "$work"/heap*.zst --print-peaks 0 --print-allocators 0 --print-temporary 0 \
+            --print-leaks 1 -n 15 -s 4 2>/dev/null | grep -vE '^\s+(at|in) ' | sed -n '/MEMORY LEAKS/,$p'
+    done
+fi
