@@ -2,7 +2,8 @@
 # Whole-process figures of the SDL2 program under a virtual X server: time from process start to
 # the first frame on screen (median of 5 starts), peak memory (VmHWM), idle CPU over 10 s of the
 # still main menu and of a still level (expert level 1, reached by clicks on the default window)
-# beside `sleep` as the floor and xmessage as an idle X program, then the drawing benchmark
+# beside `sleep` as the floor and idle peers where installed (zenity, a GTK program; xmessage, a
+# plain X one), then the drawing benchmark
 # (bench/render.cpp). Builds a Release build without sanitizers in build-measure (BUILD_DIR
 # overrides). Arguments go to the game (e.g. --scene X).
 # Goals: first frame within 150 ms, peak memory under 60 MB, idle CPU 0.0% of a core.
@@ -61,17 +62,21 @@ window=$(bench/xsend.py wait "Tile Puzzle")
 peers=()
 sleep 20 &
 peers+=($!)
+names=("sleep (the floor)")
+if command -v zenity >/dev/null; then
+    zenity --info --text "an idle GTK program" 2>/dev/null &
+    peers+=($!) names+=("zenity (an idle GTK program)")
+fi
 if command -v xmessage >/dev/null; then
     xmessage -geometry +0+0 "an idle X program" 2>/dev/null &
-    peers+=($!)
+    peers+=($!) names+=("xmessage (an idle X program)")
 fi
 sleep 3
-idle "sleep (the floor)" "${peers[0]}" >"$GAME_DATA_DIR/idle-0" &
-measures=($!)
-if [ ${#peers[@]} -gt 1 ]; then
-    idle "xmessage (an idle X program)" "${peers[1]}" >"$GAME_DATA_DIR/idle-1" &
+measures=()
+for i in "${!peers[@]}"; do
+    idle "${names[i]}" "${peers[i]}" >"$GAME_DATA_DIR/idle-0$i" &
     measures+=($!)
-fi
+done
 idle "game: the main menu" "$pid" >"$GAME_DATA_DIR/idle-2"
 wait "${measures[@]}"
 kill "${peers[@]}" 2>/dev/null || true
