@@ -60,8 +60,10 @@ public:
     static constexpr long kMaxRasterPixels = 3000L * 1500L;
     // Rasterisations kept per vector texture besides the natural one.
     static constexpr size_t kMaxVariants = 4;
-    // Drawn frames a rasterisation may stay unused before it is dropped.
-    static constexpr long kIdleFrames = 600;
+    // Drawn frames a rasterisation may stay unused before it is dropped: about two seconds of
+    // animation, so that what a scene left behind (its pictures stay in the resource cache) is
+    // gone by the time the next one stands still and draws no more frames.
+    static constexpr long kIdleFrames = 120;
 
 private:
     struct Variant {
