@@ -14,9 +14,7 @@ cmake --build build-test 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]'
 status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || exit "$status"
-# --repeat: the browser play test now and then fails to win its level by mouse (not understood
-# yet); a test fails the run only when it fails five times in a row.
-(cd build-test && ctest --output-on-failure -j "$(nproc)" --repeat until-pass:5 "$@")
+(cd build-test && ctest --output-on-failure -j "$(nproc)" "$@")
 # A whole run (no ctest arguments) also gives each fuzz target of the readers half a minute, when
 # clang is installed (tools/deps.sh --test installs it).
 if [ $# -eq 0 ] && { command -v clang++ || command -v clang++-14; } >/dev/null; then

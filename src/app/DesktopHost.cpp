@@ -215,17 +215,24 @@ bool DesktopHost::call(const std::string& method, const std::vector<engine::Host
 void DesktopHost::update(float deltaSeconds) {
     if (!engine::Engine::exists())
         return;
+    engine::Engine& e = engine::Engine::get();
     if (video_) {
         videoLeft_ = std::max(0.f, videoLeft_ - deltaSeconds);
         if (videoLeft_ <= 0.f) {
             video_ = false;
             answer("Callback_RewardAd");
+        } else {
+            // The panel counts whole seconds: the next frame it needs is the next one shown.
+            const float tick = videoLeft_ - std::floor(videoLeft_);
+            e.requestFrameIn(tick > 0.f ? tick : std::min(1.f, videoLeft_));
         }
     }
     if (!toast_.empty()) {
         toastLeft_ -= deltaSeconds;
         if (toastLeft_ <= 0.f)
             toast_.clear();
+        else
+            e.requestFrameIn(toastLeft_);
     }
     ensureOverlay();
     refreshOverlay();

@@ -94,6 +94,7 @@ json boardState() {
         slots.push_back(s);
     }
     out["slots"] = slots;
+    out["placed"] = board->_tileGroupAleadyPutArray.size();
     if (Node* group = board->_touchedTileGroup) {
         auto* piece = group->getComponent<TileGroupCtrl>();
         for (TileCtrl* t : piece ? piece->tiles() : std::vector<TileCtrl*>{})

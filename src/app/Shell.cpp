@@ -229,6 +229,8 @@ void Shell::endProcess(int status) {
 void Shell::armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, std::string path, int frames,
                           bool& failed) {
     engine.addHook(engine::Phase::AfterDraw, [&engine, &backend, path = std::move(path), frames, &failed] {
+        if (engine.frameCount() < frames)
+            engine.requestFrameIn(0.0); // counted frames come also on a still screen
         if (engine.frameCount() != frames)
             return;
         auto picture = backend.captureWindow(); // the bars beside the game's frame too
@@ -247,6 +249,8 @@ void Shell::armFrameLimit(engine::Engine& engine, int frames) {
     engine.addHook(engine::Phase::AfterDraw, [&engine, frames] {
         if (engine.frameCount() >= frames)
             engine.quit();
+        else
+            engine.requestFrameIn(0.0); // counted frames come also on a still screen
     });
 }
 

@@ -1,12 +1,15 @@
 // Fireworks: per-frame bursts of the child sparks, worked out from their age.
 #include "board/Fireworks.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/Graphic.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -51,11 +54,14 @@ void Fireworks::update() {
     if (sparks_.size() != node()->childCount())
         onEnable();
     const float dt = engine::Time::deltaTime();
+    float nextLaunch = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < sparks_.size(); ++i) {
         Spark& s = sparks_[i];
         s.age += dt;
-        if (s.age < 0.f)
+        if (s.age < 0.f) {
+            nextLaunch = std::min(nextLaunch, -s.age);
             continue;
+        }
         if (s.age >= burstSeconds) {
             relaunch(i, false);
             continue;
@@ -71,4 +77,7 @@ void Fireworks::update() {
             g->setColor(c);
         }
     }
+    // While every spark rests nothing on screen changes, and a still screen sleeps.
+    if (std::isfinite(nextLaunch))
+        engine::Engine::get().requestFrameIn(nextLaunch);
 }

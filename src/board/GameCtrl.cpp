@@ -116,6 +116,7 @@ void GameCtrl::update() {
         if (hintCoin && hintCoin->node()->parent())
             DOUtils::DOShakePosition(hintCoin->node()->parent(), 1.f);
     }
+    engine::Engine::get().requestFrameIn(kHintShakeSeconds - time_t);
     // A touch that starts on something drawn above the game view (a dialog, its mask, the host's
     // overlays) belongs to that; the board must not lift the piece under it.
     if (engine::Input::pointerDown())

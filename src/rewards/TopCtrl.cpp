@@ -128,5 +128,8 @@ void TopCtrl::EixtDetection() {
     if (IsTiming && now - CountDown0 > kExitWindow) {
         CountDown0 = 0.f;
         IsTiming = false;
+    } else if (IsTiming) {
+        // A still screen sleeps: the window must close on time, or a press after it quits.
+        engine::Engine::get().requestFrameIn(kExitWindow - (now - CountDown0));
     }
 }

@@ -8,6 +8,8 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
+#include <cmath>
+
 namespace {
 
 using engine::Vec2;
@@ -206,6 +208,34 @@ TEST_F(DesktopHostFixture, ToastShowsForAboutTwoSecondsAndTakesNoTaps) {
     EXPECT_TRUE(showing("Toast"));
     driver->stepSeconds(0.4f);
     EXPECT_FALSE(showing("Toast"));
+}
+
+// On a still screen the program sleeps between frames: the video's countdown wakes it once a
+// second to show the next number and pays on time, and the toast goes when its time is up.
+TEST_F(DesktopHostFixture, TheVideoCountdownAndTheToastRunOnWhileTheProgramSleeps) {
+    DesktopHostOptions options;
+    options.videoSeconds = 3.f;
+    options.toastSeconds = 1.5f;
+    start(options);
+    int paid = 0;
+    BridgeManager::showRewardedVideoAd([&] { ++paid; });
+    BridgeManager::showToast("Not enough coins");
+    driver->step(3);
+    const double start = driver->engine().time();
+    double toastGone = -1.0;
+    std::vector<std::string> shown;
+    for (int i = 0; i < 200 && paid == 0; ++i) {
+        const std::string text = textOf(overlayPart("RewardedVideo/Card/Countdown"));
+        if (shown.empty() || shown.back() != text)
+            shown.push_back(text);
+        ASSERT_FALSE(std::isinf(driver->sleepUntilDue())) << "the countdown stalled at " << text;
+        if (toastGone < 0.0 && !showing("Toast"))
+            toastGone = driver->engine().time() - start;
+    }
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Reward in 3 s", "Reward in 2 s", "Reward in 1 s"}));
+    EXPECT_NEAR(driver->engine().time() - start, 3.0, 0.1);
+    EXPECT_NEAR(toastGone, 1.5, 0.1);
 }
 
 TEST_F(DesktopHostFixture, RatingPromptIsADialogThatEitherButtonCloses) {

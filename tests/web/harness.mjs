@@ -162,7 +162,9 @@ async function settledSlot(page, k) {
 // where its first tile went under the finger, and carries that tile to its cell.
 export async function solveLevel(page, kind) {
     const h = hand(page, kind);
-    const count = (await probe(page, 'board')).slots.length;
+    const start = await probe(page, 'board');
+    const count = start.slots.length;
+    let placed = start.placed;
     for (let k = 0; k < count; k++) {
         const slot = await settledSlot(page, k);
         if (!slot.piece)
@@ -178,6 +180,9 @@ export async function solveLevel(page, kind) {
         } catch (e) {
             throw new Error('slot ' + k + ' was not lifted');
         }
+        // The piece leaves its slot in one frame and follows the finger from the next: read where
+        // it is only once a frame has run since the lift was seen.
+        await frames(page, 1);
         const lifted = (await probe(page, 'board')).lifted;
         const tile = css(page, lifted.tile), cell = css(page, lifted.cell);
         const target = { x: cell.x - (tile.x - finger.x), y: cell.y - (tile.y - finger.y) };
@@ -187,7 +192,16 @@ export async function solveLevel(page, kind) {
             await frames(page, 1);
         }
         await h.up(target);
-        await frames(page, 3);
+        // A drop that missed sends the piece back, and in the guide no later slot would lift.
+        try {
+            await waitFor(page, (n) => {
+                const b = window.game.probe('board');
+                return !b.shown || b.placed > n; // the last one may end the level at once
+            }, placed, 30000);
+        } catch (e) {
+            throw new Error('the piece of slot ' + k + ' did not land on its cells');
+        }
+        placed++;
     }
 }
 

@@ -8,13 +8,20 @@
 #include "engine/core/Time.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
+#include <mutex>
 
 namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
+
+// Set by wake() from any thread, cleared when a frame starts.
+std::atomic<bool> gWoken{false};
+std::mutex gWakerMutex;
+void (*gWaker)() = nullptr; // guarded by gWakerMutex
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -82,10 +89,40 @@ void Engine::runHooks(Phase phase) {
         }
 }
 
-void Engine::step(float deltaSeconds) {
+void Engine::requestFrameIn(double seconds) {
+    frameDue_ = std::min(frameDue_, time_ + std::max(0.0, seconds));
+}
+
+double Engine::idleSeconds() const {
+    if (dirty_ || changed_ || input_.held || input_.hasPending() || gWoken.load())
+        return 0.0;
+    for (const auto& [type, service] : services_)
+        if (service->wantsFrame())
+            return 0.0;
+    const double due = std::min(frameDue_, scheduler_.nextDue());
+    return std::max(0.0, due - time_);
+}
+
+void Engine::wake() {
+    gWoken.store(true);
+    std::lock_guard lock(gWakerMutex);
+    if (gWaker)
+        gWaker();
+}
+
+void Engine::setWaker(void (*waker)()) {
+    std::lock_guard lock(gWakerMutex);
+    gWaker = waker;
+}
+
+void Engine::step(float deltaSeconds, float idleSeconds) {
     delta_ = std::max(0.f, deltaSeconds);
+    awakeDelta_ = delta_ - std::clamp(idleSeconds, 0.f, delta_);
     time_ += delta_;
     ++frames_;
+    // Requests and wakes are for the frame after the one that made them: this one.
+    frameDue_ = std::numeric_limits<double>::infinity();
+    gWoken.store(false);
 
     // 1. input, then host messages and other completions
     backend_->pollEvents(input_);
@@ -107,6 +144,7 @@ void Engine::step(float deltaSeconds) {
     world_.flushDestroys();
     // 7. draw, then the end of the frame
     backend_->render(world_, frame_, dirty_);
+    changed_ = dirty_;
     dirty_ = false;
     scheduler_.runEndOfFrame(time_);
     runHooks(Phase::AfterDraw);
@@ -116,12 +154,18 @@ void Engine::step(float deltaSeconds) {
 void Engine::run() {
     double last = steadySeconds();
     while (!quitting()) {
-        backend_->waitForNextFrame();
-        double now = steadySeconds();
-        // A long stall (a debugger, a dragged window) must not fast-forward the game.
-        float dt = static_cast<float>(std::min(now - last, 0.1));
+        const double idle = idleSeconds();
+        backend_->waitForNextFrame(idle);
+        const double now = steadySeconds();
+        const double elapsed = now - last;
         last = now;
-        step(dt);
+        if (idle > 0.0) {
+            // Nothing moved since the last frame: timers and countdowns get all of the sleep.
+            step(static_cast<float>(elapsed), static_cast<float>(elapsed));
+        } else {
+            // A long stall (a debugger, a dragged window) must not fast-forward what moves.
+            step(static_cast<float>(std::min(elapsed, 0.1)));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/World.hpp"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -28,8 +29,11 @@ public:
     // Copies a rectangle of the last drawn frame (screen pixels, origin at the frame's bottom
     // left) into an RGB texture; an empty pointer when it cannot.
     virtual std::shared_ptr<Texture> capture(Rect pixels) = 0;
-    // Blocks until the next frame should start (vsync or a limiter); headless returns at once.
-    virtual void waitForNextFrame() {}
+    // Blocks until the next frame should start. `idleSeconds` is the engine's idleSeconds(): 0
+    // while anything moves (the next frame comes at the display's rate: vsync or a limiter),
+    // otherwise the longest the program may sleep (infinity: until an event); any event, or
+    // Engine::wake() from another thread, ends the sleep early. Headless returns at once.
+    virtual void waitForNextFrame(double idleSeconds) { (void)idleSeconds; }
     virtual bool quitRequested() const { return false; }
 };
 
@@ -39,6 +43,9 @@ public:
 class Service {
 public:
     virtual ~Service() = default;
+    // True while the service has work for the next frame at the display's rate (a tween that
+    // plays): the program then does not sleep.
+    virtual bool wantsFrame() const { return false; }
 };
 
 enum class Phase {
@@ -58,8 +65,11 @@ public:
     static Engine& get();
     static bool exists();
 
-    void step(float deltaSeconds);
-    // Runs frames until quit; `frameTime` null means measured wall time.
+    // One frame of `deltaSeconds`. `idleSeconds` is the part of it the program spent asleep
+    // with nothing moving: timers and countdowns get the whole time, tweens only the rest (none
+    // ran while it slept, and one made in this frame must start from its beginning).
+    void step(float deltaSeconds, float idleSeconds = 0.f);
+    // Runs frames on measured wall time until quit, sleeping while nothing moves.
     void run();
     void quit() { quit_ = true; }
     bool quitting() const { return quit_ || backend_->quitRequested(); }
@@ -77,6 +87,8 @@ public:
     int screenHeight() const { return frame_.height; }
 
     float deltaTime() const { return delta_; }
+    // The part of deltaTime() the program was awake for (see step()): what tweens advance by.
+    float awakeDeltaTime() const { return awakeDelta_; }
     double time() const { return time_; }
     long frameCount() const { return frames_; }
     double realtime() const;
@@ -84,6 +96,24 @@ public:
     // Something on screen changed this frame (tween, routine, input, tree change): a backend
     // that skips idle frames redraws only then.
     void markDirty() { dirty_ = true; }
+
+    // Idle frames. A frame that changed something on screen is followed by another at the
+    // display's rate, and so is one with a tween playing, a routine waiting for the next frame,
+    // the pointer held or input still queued. Otherwise the program sleeps until the next
+    // delayed call or routine is due, the next frame a component asked for, or the next event.
+    // Code that counts down in update() asks for the frame its count ends in, and asks again
+    // in every update while the count runs (a request holds for the coming frame only);
+    // requestFrameIn(0) asks for the next frame at the display's rate.
+    void requestFrameIn(double seconds);
+    // How long the program may sleep before its next frame, in seconds of game time: 0 when
+    // the next frame is wanted at once, infinity when only an event can change anything.
+    double idleSeconds() const;
+    // Ends the main loop's sleep from any thread: a host message, a finished transfer or a
+    // loaded scene waits to be taken in. Engine or not, it is safe to call at any time.
+    static void wake();
+    // How the backend ends its sleep from another thread (null: it has no sleep to end). The
+    // call may come from any thread, also while the backend is being set up or taken down.
+    static void setWaker(void (*waker)());
 
     int addHook(Phase phase, std::function<void()> hook);
     void removeHook(int id);
@@ -123,7 +153,10 @@ private:
     int nextHook_ = 1;
     ScreenFrame frame_;
     float delta_ = 0.f;
+    float awakeDelta_ = 0.f;
     double time_ = 0.0;
+    double frameDue_ = std::numeric_limits<double>::infinity(); // the earliest frame asked for, game time
+    bool changed_ = true;                                       // the last frame drew a change
     long frames_ = 0;
     bool quit_ = false;
     bool dirty_ = true;

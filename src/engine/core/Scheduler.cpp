@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -155,6 +156,22 @@ void Scheduler::runEndOfFrame(double now) {
         else
             r->dead = true;
     sweep();
+}
+
+double Scheduler::nextDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& i : invokes_)
+        due = std::min(due, i.due);
+    for (const auto& r : routines_) {
+        if (r.dead)
+            continue;
+        const RoutineWait& w = r.handle.promise().wait;
+        if (w.kind == RoutineWait::Kind::NextFrame || w.kind == RoutineWait::Kind::EndOfFrame)
+            return -std::numeric_limits<double>::infinity();
+        if (w.kind == RoutineWait::Kind::Seconds)
+            due = std::min(due, w.resumeAt);
+    }
+    return due;
 }
 
 void Scheduler::sweep() {

@@ -32,6 +32,11 @@ public:
     void runRoutines(double now);
     void runEndOfFrame(double now);
     void clear();
+    // The game time of the earliest delayed call or routine wait that is due; minus infinity
+    // when a routine waits for the next frame or the end of one, infinity when nothing waits on
+    // time. A routine waiting for a condition is not counted: what makes it true wakes the
+    // main loop (Engine::wake), as a finished HTTP request does.
+    double nextDue() const;
 
 private:
     struct Invoke {

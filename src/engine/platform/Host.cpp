@@ -1,6 +1,8 @@
 // Host: the inbound queue, the recording host and the process's current host.
 #include "engine/platform/Host.hpp"
 
+#include "engine/core/Engine.hpp"
+
 #include <deque>
 
 namespace engine {
@@ -21,8 +23,11 @@ std::unique_ptr<Host>& hostSlot() {
 } // namespace
 
 void HostInbox::post(HostMessage message) {
-    std::lock_guard lock(gInboxMutex);
-    inbox().push_back(std::move(message));
+    {
+        std::lock_guard lock(gInboxMutex);
+        inbox().push_back(std::move(message));
+    }
+    Engine::wake(); // delivered in the next frame, also when the program sleeps
 }
 
 std::vector<HostMessage> HostInbox::drain() {

@@ -1,6 +1,7 @@
 // Http: libcurl easy transfers on a few worker threads fed from one queue.
 #include "engine/platform/Http.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
 #include <curl/curl.h>
@@ -189,6 +190,7 @@ void Workers::run() {
             perform(*state);
         }
         state->done.store(true, std::memory_order_release);
+        Engine::wake(); // the routine waiting on it resumes in the next frame
     }
 }
 

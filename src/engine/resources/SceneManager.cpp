@@ -66,6 +66,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_vie
         auto out = ScenePreloader::run(
             op->sceneName(), [&op](float f) { op->setBackgroundProgress(f); }, op->cancel_);
         op->finishBackground(std::move(out.document), std::move(out.error));
+        Engine::wake();
 #ifndef __EMSCRIPTEN__
         // Decoding may have left SDL error texts in this thread's storage; SDL frees them only
         // for its own threads.
@@ -82,6 +83,13 @@ std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_vie
     pending_.push_back({op, std::thread(background), false, {}, 0});
 #endif
     return op;
+}
+
+bool SceneManager::wantsFrame() const {
+    for (const auto& p : pending_)
+        if (!p.op->done_ && (p.sync || p.later || (p.op->allow_ && p.op->backgroundFinished())))
+            return true;
+    return false;
 }
 
 void SceneManager::activate(SceneLoadOperation& op) {

@@ -44,6 +44,9 @@ public:
 
     // The frame's work, run by the Phase::AfterInput hook.
     void process();
+    // A switch waits for the next frame, or a loaded scene for its activation. A load still on
+    // its worker does not keep the program awake: the worker wakes it when it is done.
+    bool wantsFrame() const override;
 
 private:
     struct Pending {

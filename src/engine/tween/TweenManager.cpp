@@ -9,7 +9,9 @@
 namespace engine {
 
 TweenManager::TweenManager(Engine& engine) : engine_(engine) {
-    hook_ = engine_.addHook(Phase::Tweens, [this] { step(engine_.deltaTime()); });
+    // Tweens advance by the time the program was awake: after an idle sleep none was playing,
+    // and one made in the frame that ends the sleep starts from its beginning.
+    hook_ = engine_.addHook(Phase::Tweens, [this] { step(engine_.awakeDeltaTime()); });
 }
 
 TweenManager::~TweenManager() {
@@ -123,6 +125,11 @@ int TweenManager::pauseAll() {
 
 int TweenManager::playAll() {
     return forEachLive([](const Tween&) { return true; }, [](Tween& t) { t.play(); });
+}
+
+bool TweenManager::wantsFrame() const {
+    return std::any_of(tweens_.begin(), tweens_.end(),
+                       [](const std::unique_ptr<Tween>& t) { return t && !t->dead_ && !t->paused_; });
 }
 
 bool TweenManager::isTweening(const void* target) const {

@@ -44,6 +44,8 @@ public:
     bool isTweening(const void* target) const;
     bool isTweening(std::string_view id) const;
     int activeCount() const;
+    // A tween that is not paused plays on in the next frame.
+    bool wantsFrame() const override;
 
 private:
     template <class Pred, class Action> int forEachLive(Pred pred, Action action);

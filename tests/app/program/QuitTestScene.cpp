@@ -29,8 +29,10 @@ public:
         const int frame = static_cast<int>(engine::Time::frameCount());
         engine::Prefs::instance().setInt(QuitTestScene::kFrameKey, frame);
         engine::currentHost().call("TJ_Event", {std::string(QuitTestScene::kEvent), frame});
-        if (frame < QuitTestScene::kLastFrame)
+        if (frame < QuitTestScene::kLastFrame) {
+            engine::Engine::get().requestFrameIn(0.0); // nothing on screen moves
             return;
+        }
         if (stalled_)
             engine::Log::info(stalled_->done() ? "QuitTestScene: the request has ended"
                                                : "QuitTestScene: quitting with the request in flight");

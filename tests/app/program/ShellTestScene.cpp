@@ -132,6 +132,8 @@ public:
         if (!running_) {
             if (delay > 0.f && (delay -= engine::Time::deltaTime()) <= 0.f)
                 sweep();
+            else if (delay > 0.f)
+                engine::Engine::get().requestFrameIn(delay);
             return;
         }
         position_ += 0.012f;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -38,6 +39,20 @@ void TestDriver::scroll(Vec2 screen, Vec2 notches) {
 }
 void TestDriver::back() {
     backend_->queue({Input::EventKind::Back, {}});
+}
+
+double TestDriver::sleepUntilDue() {
+    const double idle = engine_->idleSeconds();
+    if (std::isinf(idle))
+        return idle;
+    if (idle <= 0.0) {
+        step();
+        return 0.0;
+    }
+    // Rounded up, so that the frame reaches the due time however the seconds round.
+    const float slept = std::nextafter(static_cast<float>(idle), std::numeric_limits<float>::infinity());
+    engine_->step(slept, slept);
+    return slept;
 }
 
 void TestDriver::step(int frames) {

@@ -43,6 +43,11 @@ public:
 
     void step(int frames = 1);
     void stepSeconds(float seconds);
+    // What the real program does between frames when nothing moves: it sleeps until the engine's
+    // next due time, then steps one frame spent asleep (see Engine::step). Returns the seconds
+    // slept: 0 when a frame is wanted at once (one ordinary frame is stepped), infinity when
+    // nothing is due (no frame is stepped: only an event would wake the program).
+    double sleepUntilDue();
     // Steps until the predicate holds; false if it did not within maxFrames.
     template <class Pred> bool stepUntil(Pred pred, int maxFrames = 600) {
         for (int i = 0; i < maxFrames; ++i) {

@@ -1,14 +1,19 @@
 // DeferredAudioOutput: the worker, the remembered requests, and the hand-over.
 #include "engine/backend/sdl/DeferredAudioOutput.hpp"
 
+#include "engine/core/Engine.hpp"
+
 namespace engine {
 
 DeferredAudioOutput::DeferredAudioOutput(Opener open) {
     worker_ = std::thread([this, open = std::move(open)] {
         std::unique_ptr<AudioOutput> out = open ? open() : nullptr;
-        std::lock_guard lock(mutex_);
-        result_ = std::move(out);
-        opened_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            result_ = std::move(out);
+            opened_ = true;
+        }
+        Engine::wake(); // the music starts in the next frame, also on a still screen
     });
 }
 

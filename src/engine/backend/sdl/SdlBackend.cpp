@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -35,6 +36,20 @@ bool hasGpu() {
 #else
     return true;
 #endif
+}
+
+// The event that ends the main loop's sleep when another thread wakes it; one at a time is
+// queued however many wakes come before the loop takes it.
+Uint32 gWakeEvent = 0;
+std::atomic<bool> gWakePending{false};
+
+void pushWake() {
+    if (gWakePending.exchange(true))
+        return;
+    SDL_Event e{};
+    e.type = gWakeEvent;
+    if (SDL_PushEvent(&e) != 1)
+        gWakePending.store(false);
 }
 
 // A window that does not fit the display is shrunk to fit, keeping its shape.
@@ -112,11 +127,22 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
               std::to_string(b->metrics_.windowHeight) + ", drawing " + std::to_string(b->pixelWidth_) + "x" +
               std::to_string(b->pixelHeight_) + " pixels with the " + b->rendererName_ + " renderer" +
               (b->vsync_ ? ", vsync" : ""));
-    b->lastFrameStart_ = b->lastDrawn_ = nowSeconds();
+    b->lastFrameStart_ = nowSeconds();
+    if (gWakeEvent == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        gWakeEvent = type == static_cast<Uint32>(-1) ? 0 : type;
+    }
+    if (gWakeEvent != 0) {
+        gWakePending.store(false);
+        Engine::setWaker(pushWake);
+    } else {
+        Log::warning("No event left to wake the window's loop with; it wakes at least once a second");
+    }
     return b;
 }
 
 SdlBackend::~SdlBackend() {
+    Engine::setWaker(nullptr);
     renderer_.reset(); // its textures belong to the SDL renderer
     if (sdlRenderer_)
         SDL_DestroyRenderer(sdlRenderer_);
@@ -142,6 +168,10 @@ void SdlBackend::updateMetrics() {
 }
 
 bool SdlBackend::take(const SDL_Event& e) {
+    if (gWakeEvent != 0 && e.type == gWakeEvent) {
+        gWakePending.store(false);
+        return true;
+    }
     switch (e.type) {
     case SDL_QUIT:
         quit_ = true;
@@ -199,7 +229,6 @@ void SdlBackend::pollEvents(Input& input) {
 }
 
 void SdlBackend::drawFrame() {
-    lastDrawn_ = nowSeconds();
     if (frame_.pillarboxed() && !backdropLoaded_) {
         // Only a window wider than a phone needs it, and only once.
         backdropLoaded_ = true;
@@ -235,7 +264,7 @@ std::shared_ptr<Texture> SdlBackend::captureWindow() {
     return renderer_->readOutputPixels();
 }
 
-void SdlBackend::waitForNextFrame() {
+void SdlBackend::waitForNextFrame(double idleSeconds) {
     bool presented = false;
     if (needPresent_) {
         SDL_RenderPresent(sdlRenderer_);
@@ -255,16 +284,23 @@ void SdlBackend::waitForNextFrame() {
         }
     }
     // With vsync the present above has waited for the display; the limiter then only guards
-    // against drivers that claim vsync without waiting.
-    double interval = presented && vsync_ ? kFrameSeconds * 0.5 : kFrameSeconds;
-    if (!presented && !input_.pressed() && nowSeconds() - lastDrawn_ > kIdleAfterSeconds)
-        interval = kIdleFrameSeconds;
-    const double target = lastFrameStart_ + interval;
+    // against drivers that claim vsync without waiting. With nothing moving, the wait lasts
+    // until the engine's next due time, never less than a display frame.
+    const double interval = presented && vsync_ ? kFrameSeconds * 0.5 : kFrameSeconds;
+    if (gWakeEvent == 0)
+        idleSeconds = std::min(idleSeconds, 1.0);
     double now = nowSeconds();
+    const double target = std::max(lastFrameStart_ + interval, idleSeconds > 0.0 ? now + idleSeconds : 0.0);
     while (now < target && !quit_) {
-        int ms = std::max(1, static_cast<int>((target - now) * 1000.0));
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms) && take(e))
+        bool got = false;
+        if (std::isinf(target)) {
+            got = SDL_WaitEvent(&e) != 0;
+        } else {
+            const double ms = std::ceil((target - now) * 1000.0);
+            got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp(ms, 1.0, 3600e3))) != 0;
+        }
+        if (got && take(e))
             break;
         now = nowSeconds();
     }

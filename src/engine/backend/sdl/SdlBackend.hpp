@@ -29,9 +29,10 @@ struct SdlBackendOptions {
 // follows the window when it is resized; the game's frame lies inside it (see ScreenFrame). A frame is drawn
 // only when the engine says something changed (or the window needs repainting), and presented when the next
 // frame is due, so that a capture at the end of the frame still reads the finished picture. Between frames
-// the backend sleeps in SDL_WaitEventTimeout: vsync paces drawn frames where the driver has it, a 60 Hz
-// limiter does otherwise, a screen idle for a second steps at 20 Hz, and a press or a key wakes
-// it at once.
+// the backend sleeps in the event wait: while anything moves, vsync paces frames where the driver has it
+// and a 60 Hz limiter does otherwise; with nothing moving it sleeps until the engine's next due time, and
+// a press, a key, a window change or Engine::wake() from another thread (an SDL user event) ends the
+// sleep at once.
 class SdlBackend : public Backend {
 public:
     // Opens the window; null, with one log line, when there is no display to open it on.
@@ -45,7 +46,7 @@ public:
     std::shared_ptr<Texture> capture(Rect pixels) override;
     // The whole window as last drawn, the game's frame and the bars beside it.
     std::shared_ptr<Texture> captureWindow();
-    void waitForNextFrame() override;
+    void waitForNextFrame(double idleSeconds) override;
     bool quitRequested() const override { return quit_; }
     // Takes the window off the screen at once, ahead of the program's end.
     void hide();
@@ -62,10 +63,6 @@ public:
     void setFirstPresentCallback(std::function<void()> fn) { onFirstPresent_ = std::move(fn); }
 
     static constexpr double kFrameSeconds = 1.0 / 60.0;
-    // After this long without anything to draw, frames come at kIdleFrameSeconds until the next
-    // change or input: delayed calls and routines still run, a little later at most.
-    static constexpr double kIdleAfterSeconds = 1.0;
-    static constexpr double kIdleFrameSeconds = 1.0 / 20.0;
 
 private:
     SdlBackend() = default;
@@ -95,7 +92,6 @@ private:
     bool frameFresh_ = false;  // the back buffer holds the current frame
     long framesDrawn_ = 0, framesPresented_ = 0;
     double lastFrameStart_ = 0.0;
-    double lastDrawn_ = 0.0;
     int fastPresents_ = 0;
     std::function<void()> onFirstPresent_;
 };

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <thread>
 
 using namespace sdltest;
 using engine::Node;
@@ -48,7 +51,7 @@ protected:
     // One frame as the program's loop runs it: present the last one, pace, step.
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            engine->backend().waitForNextFrame();
+            engine->backend().waitForNextFrame(0.0);
             engine->step(1.f / 60.f);
         }
     }
@@ -260,6 +263,27 @@ TEST_F(Backend, ClosingTheWindowEndsTheRun) {
     push(e);
     engine->run(); // returns once the close is seen
     EXPECT_TRUE(engine->quitting());
+}
+
+// A still screen sleeps in the event wait with no time limit; another thread's wake (a host
+// message, a finished transfer) and a key each end the sleep. Were they lost, the wait would
+// last until the test's time limit.
+TEST_F(Backend, TheSleepOfAStillScreenEndsOnAWakeOrAnEvent) {
+    scene();
+    frame(3);
+    const double forever = std::numeric_limits<double>::infinity();
+    ASSERT_EQ(engine->idleSeconds(), forever);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread([] { engine::Engine::wake(); }).join();
+    engine->backend().waitForNextFrame(forever);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+    engine->backend().waitForNextFrame(forever);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    engine->step(1.f / 60.f);
+    EXPECT_TRUE(engine::Input::backPressed()) << "the key that ended the sleep reaches the game";
 }
 
 } // namespace
