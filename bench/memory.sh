@@ -30,6 +30,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target game >/dev/null
 game=$(realpath "$build/src/app/game")
+# A freshly linked program's pages are dirty in the page cache until written back, and would
+# count as written memory of the process.
+sync "$game"
 size=1080x1920
 
 work=$(mktemp -d)
