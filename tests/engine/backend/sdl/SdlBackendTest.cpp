@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <tuple>
 
 using namespace sdltest;
 using engine::Node;
@@ -111,6 +112,34 @@ TEST_F(Backend, TheScreenFollowsTheWindowWhenItIsResized) {
     frame(2);
     EXPECT_EQ(engine->screenWidth(), 300) << "a window taller than a phone is all frame";
     EXPECT_EQ(engine->screenHeight(), 600);
+}
+
+// The player holds the pointer down while the window's edge is dragged: the press lasts, and the
+// pointer's later moves are measured in the frame the window has now.
+TEST_F(Backend, APressHeldThroughAResizeCarriesOnInTheNewFrame) {
+    scene();
+    frame(2);
+    mouse(SDL_MOUSEBUTTONDOWN, 150, 200);
+    frame();
+    ASSERT_TRUE(engine::Input::pointerHeld());
+    for (auto [w, h, frameX] : {std::tuple{600, 400, 188}, std::tuple{300, 700, 0}}) {
+        SDL_SetWindowSize(sdl->sdlWindow(), w, h);
+        frame(2);
+        EXPECT_TRUE(engine::Input::pointerHeld()) << w << "x" << h;
+        EXPECT_EQ(engine->frame().x, frameX);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = frameX + 100;
+        e.motion.y = 100;
+        push(e);
+        frame();
+        EXPECT_TRUE(engine::Input::pointerHeld());
+        EXPECT_NEAR(engine::Input::pointerPosition().x, 100.5f, 0.01f) << w << "x" << h;
+        EXPECT_NEAR(engine::Input::pointerPosition().y, h - 100 - 0.5f, 0.01f) << w << "x" << h;
+    }
+    mouse(SDL_MOUSEBUTTONUP, 100, 100);
+    frame();
+    EXPECT_FALSE(engine::Input::pointerHeld());
 }
 
 TEST_F(Backend, AFrameIsDrawnOnlyWhenSomethingChanged) {

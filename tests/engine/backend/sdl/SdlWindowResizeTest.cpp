@@ -1,6 +1,7 @@
 // The window on a real X server (Xvfb, no window manager) with each of SDL's renderers: a window
 // resized by the program or by the desktop, while the program sleeps, is drawn and shown over the
-// whole of its new area. The window_resize program does the resizing (see its opening comment).
+// whole of its new area, and what another window covered for a moment is drawn again. The window_resize
+// program does the resizing (see its opening comment).
 #include "engine/core/ScreenFrame.hpp"
 #include "support/Processes.hpp"
 
@@ -55,9 +56,10 @@ TEST_P(WindowResize, AResizedWindowIsDrawnAndShownAllOver) {
     ASSERT_TRUE(x.started()) << x.error();
     const std::string folder = tempFolder("window-resize");
     // Larger (taller than a phone: all frame), landscape (bars at the sides), then the desktop's
-    // resizes: larger again, and a live drag through a few sizes.
-    const std::vector<std::string> steps = {"sdl:500x1000", "sdl:1200x700", "x:1000x1500",
-                                            "x:1100x800",   "x:1300x850",   "x:1500x900"};
+    // resizes: larger again, and a live drag through a few sizes; last, a window over it for a
+    // moment.
+    const std::vector<std::string> steps = {"sdl:500x1000", "sdl:1200x700", "x:1000x1500",   "x:1100x800",
+                                            "x:1300x850",   "x:1500x900",   "cover:1500x900"};
     std::vector<std::string> args = {folder};
     args.insert(args.end(), steps.begin(), steps.end());
     RunResult r = run(WINDOW_RESIZE_BINARY, args,
@@ -69,15 +71,17 @@ TEST_P(WindowResize, AResizedWindowIsDrawnAndShownAllOver) {
     ASSERT_TRUE(r.finished) << r.output;
     if (r.output.find(std::string("renderer=") + GetParam() + "\n") == std::string::npos)
         GTEST_SKIP() << "SDL cannot make the " << GetParam() << " renderer here:\n" << r.output;
+    // 142: its alarm, a sleep that the window's change never ended.
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
-    for (const std::string& step : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string& step = steps[i];
         const std::string size = step.substr(step.find(':') + 1);
         int w = 0, h = 0;
         ASSERT_EQ(std::sscanf(size.c_str(), "%dx%d", &w, &h), 2);
         const engine::ScreenFrame frame = engine::ScreenFrame::fit(w, h);
         for (const char* which : {"drawn", "shown"}) {
-            const Picture picture(folder + "/" + size + "-" + which + ".png");
+            const Picture picture(folder + "/" + std::to_string(i + 1) + "-" + which + ".png");
             ASSERT_TRUE(picture.loaded()) << step << " " << which << ": " << IMG_GetError();
             ASSERT_EQ(picture.width(), w);
             ASSERT_EQ(picture.height(), h);

@@ -1,10 +1,13 @@
 // window_resize: opens the game's window on an X display with the renderer SDL_RENDER_DRIVER
 // names, fills the screen with red and lets the window be resized, each time once it stands still
-// again writing two pictures: what the renderer drew (read back, FOLDER/WxH-drawn.png) and what
-// the X server shows in the window (FOLDER/WxH-shown.png).
-//   window_resize FOLDER STEP...   STEP: sdl:WxH  the program resizes its own window
-//                                        x:WxH    the X server resizes it (as a desktop does) while
-//                                                 the program sleeps with nothing to do
+// again writing two pictures: what the renderer drew (read back) and what the X server shows in
+// the window.
+//   window_resize FOLDER STEP...   STEP: sdl:WxH    the program resizes its own window
+//                                        x:WxH      the X server resizes it (as a desktop does)
+//                                                   while the program sleeps with nothing to do
+//                                        cover:WxH  another window covers it for a moment while
+//                                                   it sleeps (WxH: the size it has)
+// Pictures are named by the step's place, from 1: FOLDER/1-drawn.png, FOLDER/1-shown.png...
 // Prints "renderer=NAME", then one line per step.
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/backend/sdl/SdlBackend.hpp"
@@ -27,8 +30,8 @@
 
 namespace {
 
-// Frames as the program's loop runs them, sleeping when nothing moves, until the backend has the
-// size and the screen stands still again. A sleep nothing ends is caught by the alarm.
+// Frames as the program's loop runs them until the backend has the size and the screen stands
+// still again, everything drawn presented.
 bool settle(engine::Engine& e, engine::SdlBackend& sdl, int w, int h) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -36,7 +39,7 @@ bool settle(engine::Engine& e, engine::SdlBackend& sdl, int w, int h) {
         const bool sized = sdl.pixelWidth() == w && sdl.pixelHeight() == h && e.frame().windowWidth == w;
         if (sized && std::isinf(idle) && sdl.framesPresented() == sdl.framesDrawn())
             return true;
-        sdl.waitForNextFrame(sized ? idle : 0.0);
+        sdl.waitForNextFrame(0.0); // presents what was drawn
         e.step(1.f / 60.f);
     }
     return false;
@@ -127,18 +130,40 @@ int main(int argc, char** argv) {
         const std::string how = step.substr(0, colon);
         if (how == "sdl") {
             SDL_SetWindowSize(sdl.sdlWindow(), w, h);
-        } else if (how == "x") {
+        } else if (how == "x" || how == "cover") {
             // The program is asleep with nothing to do; only the window's change can wake it.
             std::thread resizer([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                XResizeWindow(desktop, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+                if (how == "x") {
+                    XResizeWindow(desktop, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+                } else {
+                    // A white window over it, gone again: what it covered is the program's to draw.
+                    XSetWindowAttributes a{};
+                    a.override_redirect = True;
+                    a.background_pixel = WhitePixel(desktop, DefaultScreen(desktop));
+                    const Window cover =
+                        XCreateWindow(desktop, DefaultRootWindow(desktop), 0, 0, static_cast<unsigned>(w),
+                                      static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+                    XMapRaised(desktop, cover);
+                    XSync(desktop, False);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    XDestroyWindow(desktop, cover);
+                }
                 XSync(desktop, False);
             });
+            const long drawn = sdl.framesDrawn();
             alarm(20);
             sdl.waitForNextFrame(e.idleSeconds());
-            alarm(0);
             resizer.join();
             e.step(1.f / 60.f);
+            // The pointer's leaving may have woken it first; the window's own news must come,
+            // and be drawn, while it sleeps.
+            while (sdl.framesDrawn() == drawn) {
+                sdl.waitForNextFrame(e.idleSeconds());
+                e.step(1.f / 60.f);
+            }
+            alarm(0);
         } else {
             std::fprintf(stderr, "not a way to resize: %s\n", how.c_str());
             return 1;
@@ -148,7 +173,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         XSync(desktop, False);
-        const std::string base = std::string(argv[1]) + "/" + std::to_string(w) + "x" + std::to_string(h);
+        const std::string base = std::string(argv[1]) + "/" + std::to_string(i - 1);
         if (!save(shown(desktop, window, w, h), base + "-shown.png") ||
             !save(sdl.captureWindow(), base + "-drawn.png"))
             return 1;
