@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Private memory (USS: Private_Clean + Private_Dirty of /proc/PID/smaps_rollup) of the release
+# Private memory (USS: Private_Clean + Private_Dirty, summed over /proc/PID/smaps) of the release
 # program under a virtual X server, in a 1080x1920 window: on a new player's main menu, and in the
 # largest level (expert level 21: 13 x 11 cells, 22 pieces), reached by clicking as a player would
 # (Expert, then the level's item, with the levels unlocked in the preference store beforehand).
@@ -8,7 +8,8 @@
 # and its libraries' code and data; clean pages count as private only while no other process
 # maps the same file, so that part moves with what else runs on the machine).
 #   bench/memory.sh             the figures
-#   bench/memory.sh --profile   also a heap profile of the menu: what is alive when it has settled
+#   bench/memory.sh --profile   also heap profiles of both: what is alive once they have settled
+#   RUNS=0 bench/memory.sh --profile   the profiles only
 # Needs Xvfb, xdotool and sqlite3 (and heaptrack for --profile); they are only for measuring, so
 # tools/deps.sh does not install them: apt-get install xvfb xdotool sqlite3 heaptrack.
 # Builds the release build in build/ (BUILD_DIR overrides) as ./play.sh does.
@@ -28,7 +29,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" --target game >/dev/null
-game="$PWD/$build/src/app/game"
+game=$(realpath "$build/src/app/game")
+# A freshly linked program's pages are dirty in the page cache until written back, and would
+# count as written memory of the process.
+sync "$game"
 size=1080x1920
 
 work=$(mktemp -d)
@@ -121,9 +125,10 @@ measure() {
     local all heap anon file code
     all=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
     read -r _ heap anon file code < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
-    printf '%-28s %5s MB private: heap %s, other anonymous %s, file data %s, file code %s (runs: %s)\n' \
-        "$label" "$(mb "$all")" "$(mb "$heap")" "$(mb "$anon")" "$(mb "$file")" "$(mb "$code")" \
+    printf '%-28s %5s MB private (runs: %s)\n' "$label" "$(mb "$all")" \
         "$(printf '%s\n' "${rows[@]}" | awk '{ printf "%s%.1f", sep, $1 / 1024; sep = " " }')"
+    printf '%-28s %5s MB written: heap %s, other anonymous %s, file data %s; and file code %s\n' "" \
+        "$(mb $((heap + anon + file)))" "$(mb "$heap")" "$(mb "$anon")" "$(mb "$file")" "$(mb "$code")"
 }
 
 renderer=$(GAME_DATA_DIR=$(data_folder menu) "$game" --size "$size" --frames 1 2>&1 |
@@ -141,7 +146,6 @@ if [ "$profile" = 1 ]; then
         rm -f "$work"/heap*.zst
         wrapper="heaptrack -o $work/heap"
         start "$screen"
-        [ -n "${SHOT:-}" ] && xwd -root -silent >"$SHOT-$screen.xwd"
         stop -KILL
         wrapper=
         echo

@@ -106,7 +106,7 @@ TTF_Font* SdlTextCache::openFile(const std::string& file, int pixelSize, bool sy
         return nullptr;
     std::string key = file + '\n' + std::to_string(pixelSize) + (synthesiseBold ? "b" : "");
     if (auto it = fonts_.find(key); it != fonts_.end()) {
-        it->second.lastUsed = frame_;
+        it->second.lastUsed = clock_.frame();
         return it->second.font;
     }
     TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
@@ -124,7 +124,7 @@ TTF_Font* SdlTextCache::openFile(const std::string& file, int pixelSize, bool sy
         TTF_CloseFont(oldest->second.font);
         fonts_.erase(oldest);
     }
-    fonts_[key] = {font, frame_};
+    fonts_[key] = {font, clock_.frame()};
     return font;
 }
 
@@ -193,7 +193,7 @@ SdlTextCache::Rendered SdlTextCache::get(const Face& face, const std::string& te
                       std::to_string(wrapWidth) + ':' + std::to_string(align) + ':' +
                       std::to_string(spacing) + '\n' + text;
     if (auto it = entries_.find(key); it != entries_.end()) {
-        it->second.lastUsed = frame_;
+        it->second.lastUsed = clock_.frame();
         return it->second.image;
     }
 
@@ -277,18 +277,18 @@ SdlTextCache::Rendered SdlTextCache::get(const Face& face, const std::string& te
         SDL_DestroyTexture(oldest->second.image.texture);
         entries_.erase(oldest);
     }
-    entries_[key] = {out, frame_};
+    entries_[key] = {out, clock_.frame()};
     return out;
 }
 
 void SdlTextCache::endFrame() {
+    clock_.endFrame();
     std::erase_if(entries_, [&](auto& kv) {
-        if (frame_ - kv.second.lastUsed <= kIdleFrames)
+        if (!clock_.idle(kv.second.lastUsed))
             return false;
         SDL_DestroyTexture(kv.second.image.texture);
         return true;
     });
-    ++frame_;
 }
 
 } // namespace engine

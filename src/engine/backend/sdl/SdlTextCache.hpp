@@ -1,6 +1,7 @@
 // SdlTextCache: fonts opened through SDL2_ttf and texts rendered into textures, kept while used.
 #pragma once
 
+#include "engine/backend/sdl/FrameClock.hpp"
 #include "engine/core/Assets.hpp"
 
 #include <map>
@@ -57,7 +58,10 @@ public:
     long renderings() const { return renderings_; }
 
     static constexpr int kMaxPixelSize = 512;
+    // A rendering unused for this many drawn frames, or unused in the latest frame and for this
+    // long, is dropped (see FrameClock).
     static constexpr long kIdleFrames = 300;
+    static constexpr double kIdleSeconds = 1.0;
     static constexpr size_t kMaxEntries = 512;
     static constexpr size_t kMaxFonts = 24;
 
@@ -79,7 +83,7 @@ private:
     std::unordered_map<std::string, Entry> entries_;
     std::map<std::string, OpenFont> fonts_;
     std::map<std::string, bool> missing_; // files that failed to open, logged once
-    long frame_ = 1;
+    FrameClock clock_{kIdleFrames, kIdleSeconds};
     long renderings_ = 0;
 };
 

@@ -212,7 +212,7 @@ std::shared_ptr<const Texture> SdlTextureCache::naturalPixels(const std::shared_
 SdlTextureCache::Variant* SdlTextureCache::naturalVariant(const std::shared_ptr<Texture>& texture, Entry& e) {
     for (auto& v : e.variants)
         if (v.width == 0) {
-            v.lastUsed = frame_;
+            v.lastUsed = clock_.frame();
             return &v;
         }
     const auto pixels = naturalPixels(texture);
@@ -229,7 +229,7 @@ SdlTextureCache::Variant* SdlTextureCache::naturalVariant(const std::shared_ptr<
         e.failed = true;
         return nullptr;
     }
-    e.variants.push_back({0, tex, nullptr, frame_});
+    e.variants.push_back({0, tex, nullptr, clock_.frame()});
     return &e.variants.back();
 }
 
@@ -237,7 +237,7 @@ SdlTextureCache::Variant* SdlTextureCache::vectorVariant(const std::shared_ptr<T
                                                          int width) {
     for (auto& v : e.variants)
         if (v.width == width) {
-            v.lastUsed = frame_;
+            v.lastUsed = clock_.frame();
             return &v;
         }
     const bool firstSight =
@@ -261,7 +261,7 @@ SdlTextureCache::Variant* SdlTextureCache::vectorVariant(const std::shared_ptr<T
                 bestDistance = distance, best = &v;
         }
         if (best) {
-            best->lastUsed = frame_;
+            best->lastUsed = clock_.frame();
             return best;
         }
     }
@@ -293,7 +293,7 @@ SdlTextureCache::Variant* SdlTextureCache::vectorVariant(const std::shared_ptr<T
         destroy(oldest->white);
         e.variants.erase(oldest);
     }
-    e.variants.push_back({width, tex, nullptr, frame_});
+    e.variants.push_back({width, tex, nullptr, clock_.frame()});
     return &e.variants.back();
 }
 
@@ -347,10 +347,11 @@ SDL_Texture* SdlTextureCache::silhouette(const std::shared_ptr<Texture>& texture
 }
 
 void SdlTextureCache::endFrame() {
+    clock_.endFrame();
     for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& e = it->second;
         std::erase_if(e.variants, [&](Variant& v) {
-            if (frame_ - v.lastUsed <= kIdleFrames)
+            if (!clock_.idle(v.lastUsed))
                 return false;
             destroy(v.texture);
             destroy(v.white);
@@ -365,7 +366,6 @@ void SdlTextureCache::endFrame() {
         e.wantedNow.clear();
         ++it;
     }
-    ++frame_;
     wantsRedraw_ = false;
 }
 

@@ -2,6 +2,8 @@
 // rasterised again at the size they are drawn at.
 #pragma once
 
+#include "engine/backend/sdl/FrameClock.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -60,8 +62,11 @@ public:
     static constexpr long kMaxRasterPixels = 3000L * 1500L;
     // Rasterisations kept per vector texture besides the natural one.
     static constexpr size_t kMaxVariants = 4;
-    // Drawn frames a rasterisation may stay unused before it is dropped.
+    // A rasterisation unused for this many drawn frames, or unused in the latest frame and for
+    // this long, is dropped (see FrameClock): what a view left behind goes with the next view's
+    // first frames.
     static constexpr long kIdleFrames = 600;
+    static constexpr double kIdleSeconds = 1.0;
 
 private:
     struct Variant {
@@ -90,7 +95,7 @@ private:
     std::unordered_map<const Texture*, Entry> entries_;
     std::unordered_set<SDL_Texture*> opaque_;
     std::unordered_set<SDL_Texture*> columns_;
-    long frame_ = 1;
+    FrameClock clock_{kIdleFrames, kIdleSeconds};
     long rasterised_ = 0;
     bool wantsRedraw_ = false;
 };

@@ -1,0 +1,31 @@
+// FrameClock: drawn frames counted, and when the recent ones were drawn, for the renderer's caches
+// to tell what has gone unused for a while.
+#pragma once
+
+#include <deque>
+
+namespace engine {
+
+// A still screen draws no frames at all, so counting frames alone would keep what the last
+// scene left behind for as long as the next one stands still: something unused in the latest
+// frame is idle once either many frames or a few seconds have passed since it was last used.
+class FrameClock {
+public:
+    FrameClock(long idleFrames, double idleSeconds) : idleFrames_(idleFrames), idleSeconds_(idleSeconds) {}
+
+    // The frame being drawn; uses are stamped with it.
+    long frame() const { return frame_; }
+    // Ends the frame being drawn, now or at `seconds` on a steady clock; the next one begins.
+    void endFrame();
+    void endFrame(double seconds);
+    // Whether something last used in frame `used` is idle, as of the frame ended last.
+    bool idle(long used) const;
+
+private:
+    long idleFrames_;
+    double idleSeconds_;
+    long frame_ = 1;
+    std::deque<double> ends_; // when the frames before frame_ ended, the latest last
+};
+
+} // namespace engine
