@@ -53,12 +53,14 @@ cleanup() {
 trap cleanup EXIT
 
 # kB of private pages: total, heap, other anonymous, file-backed written (relocated data of the
-# program and its libraries), file-backed clean (their code, private while no other process maps it).
+# program and its libraries), file-backed clean (their code, private while no other process maps
+# it); then the peak resident size (VmHWM, shared pages too).
 private() {
     awk '/^[0-9a-f]+-[0-9a-f]+ / { kind = ($6 == "[heap]") ? "heap" : ($6 == "" || $6 ~ /^\[/) ? "anon" : "file" }
          /^Private_Dirty:/ { kb[kind] += $2; all += $2 }
          /^Private_Clean:/ { kb[kind == "file" ? "code" : kind] += $2; all += $2 }
-         END { printf "%d %d %d %d %d\n", all, kb["heap"], kb["anon"], kb["file"], kb["code"] }' "/proc/$1/smaps"
+         END { printf "%d %d %d %d %d ", all, kb["heap"], kb["anon"], kb["file"], kb["code"] }' "/proc/$1/smaps"
+    awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
 }
 
 # A fresh data folder; with "level", one whose player has unlocked every expert level and has
@@ -122,13 +124,14 @@ measure() {
         rows+=("$(private "$pid")")
         stop
     done
-    local all heap anon file code
+    local all heap anon file code peak
     all=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
-    read -r _ heap anon file code < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
+    read -r _ heap anon file code peak < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
     printf '%-28s %5s MB private (runs: %s)\n' "$label" "$(mb "$all")" \
         "$(printf '%s\n' "${rows[@]}" | awk '{ printf "%s%.1f", sep, $1 / 1024; sep = " " }')"
     printf '%-28s %5s MB written: heap %s, other anonymous %s, file data %s; and file code %s\n' "" \
         "$(mb $((heap + anon + file)))" "$(mb "$heap")" "$(mb "$anon")" "$(mb "$file")" "$(mb "$code")"
+    printf '%-28s %5s MB peak resident (VmHWM)\n' "" "$(mb "$peak")"
 }
 
 renderer=$(GAME_DATA_DIR=$(data_folder menu) "$game" --size "$size" --frames 1 2>&1 |

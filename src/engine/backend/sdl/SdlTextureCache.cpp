@@ -209,6 +209,21 @@ std::shared_ptr<const Texture> SdlTextureCache::naturalPixels(const std::shared_
     return nullptr;
 }
 
+// Whether every pixel of the natural rendering is the same: a plain fill, such as a dimming layer.
+bool SdlTextureCache::flat(const std::shared_ptr<Texture>& texture, Entry& e) {
+    if (e.flat < 0) {
+        e.flat = 0;
+        if (const auto pixels = naturalPixels(texture); pixels && pixelsComplete(*pixels)) {
+            const size_t bpp = static_cast<size_t>(pixels->bytesPerPixel());
+            const size_t bytes = static_cast<size_t>(pixels->width) * pixels->height * bpp;
+            e.flat = 1;
+            for (size_t i = bpp; i < bytes && e.flat; i += bpp)
+                e.flat = std::memcmp(pixels->pixels.data(), pixels->pixels.data() + i, bpp) == 0;
+        }
+    }
+    return e.flat == 1;
+}
+
 SdlTextureCache::Variant* SdlTextureCache::naturalVariant(const std::shared_ptr<Texture>& texture, Entry& e) {
     for (auto& v : e.variants)
         if (v.width == 0) {
@@ -317,7 +332,9 @@ SDL_Texture* SdlTextureCache::get(const std::shared_ptr<Texture>& texture, float
     width = std::max(width, 1);
     if (std::find(e.wantedNow.begin(), e.wantedNow.end(), width) == e.wantedNow.end())
         e.wantedNow.push_back(width);
-    if (width == texture->width) {
+    // One colour stretched is that colour: a plain layer drawn over the whole screen is drawn from
+    // its natural rendering, not rendered again at megabytes and a long frame for nothing.
+    if (width == texture->width || (width > 2 * texture->width && flat(texture, e))) {
         Variant* v = naturalVariant(texture, e);
         return v ? v->texture : nullptr;
     }

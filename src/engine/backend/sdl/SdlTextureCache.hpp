@@ -81,11 +81,13 @@ private:
         std::vector<Variant> variants;
         std::vector<int> wantedNow, wantedBefore; // widths asked for this frame and the last one
         bool failed = false;
+        signed char flat = -1; // whether the picture is one colour all over; -1 until looked at
     };
 
     Entry& entryFor(const std::shared_ptr<Texture>& texture);
     static std::shared_ptr<const Texture> naturalPixels(const std::shared_ptr<Texture>& texture);
     Variant* naturalVariant(const std::shared_ptr<Texture>& texture, Entry& entry);
+    static bool flat(const std::shared_ptr<Texture>& texture, Entry& entry);
     Variant* vectorVariant(const std::shared_ptr<Texture>& texture, Entry& entry, int width);
     void release(Entry& entry);
     SDL_Texture* upload(const Texture& pixels);

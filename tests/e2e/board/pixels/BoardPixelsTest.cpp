@@ -1,20 +1,18 @@
 // Picture levels on the real renderer: a placed tile shows exactly its part of the board picture
 // at every screen size, clear cells leave no dark rim on the board's outer edges, and placed
 // tiles close up without seams.
+#include "PictureLevel.hpp"
 #include "SoftwareCanvas.hpp"
 
 #include "board/GameCtrl.hpp"
 #include "board/TileGroupCtrl.hpp"
-#include "bridge/BridgeManager.hpp"
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/resources/Resources.hpp"
 #include "progress/Common.hpp"
-#include "progress/GameDataManager.hpp"
 #include "screens/GameManager.hpp"
-#include "screens/GameStart.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -139,18 +137,7 @@ protected:
         auto [w, h] = GetParam();
         // The pixel format of a window, so that pictures are scaled with filtering as on screen.
         canvas = std::make_unique<sdltest::SoftwareCanvas>(w, h, SDL_PIXELFORMAT_RGB888);
-        GameStart game;
-        game.services.prefsPath = (base_ / "prefs.db").string();
-        game.scene = "GameScene";
-        ASSERT_TRUE(startGame(canvas->driver().engine(), std::move(game)));
-        GameDataManager::instance().loadGameLevelData();
-        canvas->driver().step();
-        BridgeManager::initAds();
-        GameDataManager::instance().setIsGuided(true);
-        Common::gameStage = GameStage::eEasy;
-        GameDataManager::instance().setCurLevel2(kLevel);
-        GameManager::instance()->showGameView();
-        canvas->driver().step(3);
+        ASSERT_TRUE(sdltest::openLevel(*canvas, (base_ / "prefs.db").string(), kLevel));
         board = GameManager::instance()->gameCtrl();
         ASSERT_TRUE(Common::isGeniusLevel);
     }

@@ -193,8 +193,10 @@ TEST_F(Renderer, DamagedVectorImageDrawsNothingAndSaysSoOnce) {
     EXPECT_EQ(log.count("sprites/damaged"), 1u);
 }
 
+// Red, with a corner a shade off: a picture of one flat colour is drawn from its natural rendering.
 const char* kRedSquareSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#ff0000"/></svg>)";
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+    R"(<rect width="10" height="10" fill="#ff0000"/><rect width="2" height="2" fill="#f80000"/></svg>)";
 
 TEST_F(Renderer, VectorImageIsRasterisedAtTheSizeItIsDrawnAt) {
     auto svg = engine::ImageDecoder::decodeSvg(kRedSquareSvg);
@@ -327,6 +329,31 @@ TEST_F(Renderer, PictureOfPlainRowsIsHeldAsOneColumnAndDrawnPixelForPixel) {
     const std::uint8_t* middle = &raster->pixels[(static_cast<size_t>(200) * 300 + 150) * 4];
     EXPECT_TRUE(near(canvas.pixelAtWorld(0, 0), {middle[0], middle[1], middle[2], 255}, 3))
         << str(canvas.pixelAtWorld(0, 0));
+}
+
+TEST_F(Renderer, PlainLayerStretchedOverTheScreenIsDrawnFromItsNaturalRendering) {
+    // A dimming layer: a small picture of one translucent colour, drawn over everything.
+    auto texture = engine::ImageDecoder::decodeSvg(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#1b2733" fill-opacity="0.55"/></svg>)");
+    ASSERT_TRUE(texture);
+    canvas.root();
+    canvas.draw();
+    const long before = canvas.renderer().textures().pixelsHeld();
+    Node* n = canvas.root()->createChild("Mask");
+    n->setSizeDelta({750, 1000});
+    n->addComponent<engine::Image>()->setSprite(sprite(texture));
+    canvas.draw();
+    canvas.draw();
+    EXPECT_EQ(canvas.renderer().textures().rasterisations(), 0) << "nothing rendered at the screen's size";
+    EXPECT_LE(canvas.renderer().textures().pixelsHeld() - before, 8 * 8);
+    // 0.55 of the colour over white, alike from corner to corner.
+    const Rgba want = canvas.pixel(150, 200);
+    EXPECT_TRUE(near(want,
+                     {0x1b * 55 / 100 + 255 * 45 / 100, 0x27 * 55 / 100 + 255 * 45 / 100,
+                      0x33 * 55 / 100 + 255 * 45 / 100, 255},
+                     3))
+        << str(want);
+    EXPECT_EQ(canvas.countDifferent(0, 0, 300, 400, want, 0), 0);
 }
 
 // The box of dark pixels in the canvas, in screen pixels from the bottom left.
