@@ -2,11 +2,16 @@
 #include "engine/backend/sdl/FrameClock.hpp"
 
 #include <chrono>
+#include <limits>
 
 namespace engine {
 
+double FrameClock::now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void FrameClock::endFrame() {
-    endFrame(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    endFrame(now());
 }
 
 void FrameClock::endFrame(double seconds) {
@@ -17,16 +22,22 @@ void FrameClock::endFrame(double seconds) {
 }
 
 bool FrameClock::idle(long used) const {
+    return !ends_.empty() && idle(used, ends_.back());
+}
+
+bool FrameClock::idle(long used, double seconds) const {
+    return seconds > idleFrom(used);
+}
+
+double FrameClock::idleFrom(long used) const {
     const long last = frame_ - 1; // the frame ended last
-    if (used >= last)
-        return false;
-    if (last - used > idleFrames_)
-        return true;
+    if (used >= last || ends_.empty())
+        return std::numeric_limits<double>::infinity();
     // ends_.back() is the end of `last`, ends_[size - 1 - k] the end of `last - k`.
     const long k = last - used;
-    if (k >= static_cast<long>(ends_.size()))
-        return true;
-    return ends_.back() - ends_[ends_.size() - 1 - static_cast<size_t>(k)] > idleSeconds_;
+    if (k > idleFrames_ || k >= static_cast<long>(ends_.size()))
+        return -std::numeric_limits<double>::infinity();
+    return ends_[ends_.size() - 1 - static_cast<size_t>(k)] + idleSeconds_;
 }
 
 } // namespace engine

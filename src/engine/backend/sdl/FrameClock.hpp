@@ -18,8 +18,15 @@ public:
     // Ends the frame being drawn, now or at `seconds` on a steady clock; the next one begins.
     void endFrame();
     void endFrame(double seconds);
-    // Whether something last used in frame `used` is idle, as of the frame ended last.
+    // Whether something last used in frame `used` is idle, as of the frame ended last, or as of
+    // `seconds` on a still screen, where no frame has ended since.
     bool idle(long used) const;
+    bool idle(long used, double seconds) const;
+    // When something last used in frame `used` turns idle if no frame is drawn before: infinity
+    // for what the latest frame used, the end of that frame for what is idle already.
+    double idleFrom(long used) const;
+    // The steady clock endFrame() reads.
+    static double now();
 
 private:
     long idleFrames_;

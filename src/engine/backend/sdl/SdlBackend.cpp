@@ -245,8 +245,12 @@ void SdlBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
     world_ = &world;
     frame_ = frame;
     frameFresh_ = false;
-    if (!dirty && !repaint_ && !renderer_->wantsRedraw())
+    if (!dirty && !repaint_ && !renderer_->wantsRedraw()) {
+        // Nothing to draw; what the screen stopped showing may have turned idle meanwhile (the
+        // sleep of a still screen ends for it).
+        renderer_->evictIdle(FrameClock::now());
         return;
+    }
     repaint_ = false;
     drawFrame();
 }
@@ -289,6 +293,12 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
     const double interval = presented && vsync_ ? kFrameSeconds * 0.5 : kFrameSeconds;
     if (gWakeEvent == 0)
         idleSeconds = std::min(idleSeconds, 1.0);
+    if (idleSeconds > 0.0 && renderer_) {
+        // Wake once when what the last frames left unused turns idle, a moment after, so that
+        // the frame then finds it idle and drops it.
+        const double evictIn = renderer_->nextEviction() - FrameClock::now() + 0.005;
+        idleSeconds = std::min(idleSeconds, std::max(evictIn, 1e-3));
+    }
     double now = nowSeconds();
     const double target = std::max(lastFrameStart_ + interval, idleSeconds > 0.0 ? now + idleSeconds : 0.0);
     while (now < target && !quit_) {

@@ -9,6 +9,7 @@
 
 #include <SDL_render.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,13 @@ public:
     // Something drawn in the last frame will look better in the next one (a vector image whose
     // size has just settled): worth a redraw even if nothing changed.
     bool wantsRedraw() const { return wantsRedraw_; }
+    // A still screen draws nothing, so what the last frames left unused is dropped between them:
+    // when the next of it turns idle (FrameClock's steady seconds), and dropping what has by `now`.
+    double nextEviction() const { return std::min(textures_.nextEviction(), texts_.nextEviction()); }
+    void evictIdle(double now) {
+        textures_.evictIdle(now);
+        texts_.evictIdle(now);
+    }
     const Stats& stats() const { return stats_; }
     SDL_Renderer* sdl() const { return renderer_; }
     SdlTextureCache& textures() { return textures_; }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace engine {
 
@@ -283,8 +284,23 @@ SdlTextCache::Rendered SdlTextCache::get(const Face& face, const std::string& te
 
 void SdlTextCache::endFrame() {
     clock_.endFrame();
+    dropIdle([&](long used) { return clock_.idle(used); });
+}
+
+double SdlTextCache::nextEviction() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& [key, entry] : entries_)
+        due = std::min(due, clock_.idleFrom(entry.lastUsed));
+    return due;
+}
+
+void SdlTextCache::evictIdle(double now) {
+    dropIdle([&](long used) { return clock_.idle(used, now); });
+}
+
+void SdlTextCache::dropIdle(const std::function<bool(long)>& idle) {
     std::erase_if(entries_, [&](auto& kv) {
-        if (!clock_.idle(kv.second.lastUsed))
+        if (!idle(kv.second.lastUsed))
             return false;
         SDL_DestroyTexture(kv.second.image.texture);
         return true;

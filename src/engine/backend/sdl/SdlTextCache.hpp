@@ -4,6 +4,7 @@
 #include "engine/backend/sdl/FrameClock.hpp"
 #include "engine/core/Assets.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
     std::vector<std::string> layout(const Face& face, const std::string& text, int wrapWidth);
 
     void endFrame();
+    // Between drawn frames: when the next rendering turns idle (FrameClock's steady seconds), and
+    // dropping what has turned idle by `now`.
+    double nextEviction() const;
+    void evictIdle(double now);
     size_t entryCount() const { return entries_.size(); }
     long renderings() const { return renderings_; }
 
@@ -66,6 +71,7 @@ public:
     static constexpr size_t kMaxFonts = 24;
 
 private:
+    void dropIdle(const std::function<bool(long)>& idle);
     struct Entry {
         Rendered image;
         long lastUsed = 0;

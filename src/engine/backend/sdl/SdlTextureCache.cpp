@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -361,6 +362,26 @@ SDL_Texture* SdlTextureCache::silhouette(const std::shared_ptr<Texture>& texture
         return v.white;
     }
     return nullptr;
+}
+
+double SdlTextureCache::nextEviction() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& [key, e] : entries_)
+        for (const Variant& v : e.variants)
+            due = std::min(due, clock_.idleFrom(v.lastUsed));
+    return due;
+}
+
+void SdlTextureCache::evictIdle(double now) {
+    // Only the renderings go; the entries and what the last frame asked for wait for the next one.
+    for (auto& [key, e] : entries_)
+        std::erase_if(e.variants, [&](Variant& v) {
+            if (!clock_.idle(v.lastUsed, now))
+                return false;
+            destroy(v.texture);
+            destroy(v.white);
+            return true;
+        });
 }
 
 void SdlTextureCache::endFrame() {

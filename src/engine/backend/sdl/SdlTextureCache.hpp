@@ -47,6 +47,10 @@ public:
     // Called once per drawn frame: forgets textures that are gone and rasterisations unused for
     // a while.
     void endFrame();
+    // Between drawn frames: when the next rasterisation turns idle (FrameClock's steady seconds),
+    // and dropping what has turned idle by `now`.
+    double nextEviction() const;
+    void evictIdle(double now);
     bool wantsRedraw() const { return wantsRedraw_; }
 
     // For tests and benchmarks.

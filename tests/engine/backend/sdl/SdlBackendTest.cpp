@@ -11,6 +11,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <SDL.h>
 
@@ -313,6 +314,32 @@ TEST_F(Backend, TheSleepOfAStillScreenEndsOnAWakeOrAnEvent) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     engine->step(1.f / 60.f);
     EXPECT_TRUE(engine::Input::backPressed()) << "the key that ended the sleep reaches the game";
+}
+
+// What a still screen stopped showing is dropped a second later: the sleep ends for it, and the
+// frame after draws nothing and drops it. Were the wake missing, the sleep would last until the
+// test's time limit.
+TEST_F(Backend, AStillScreenWakesToDropWhatItNoLongerShows) {
+    Node* root = scene();
+    Node* shown = root->createChild("Shown");
+    shown->addComponent<engine::Text>()->setText("Menu");
+    Node* gone = root->createChild("Gone");
+    gone->addComponent<engine::Text>()->setText("Loading");
+    frame(3);
+    gone->setActive(false);
+    frame(3);
+    auto& texts = sdl->renderer().texts();
+    ASSERT_EQ(texts.entryCount(), 2u);
+    const double forever = std::numeric_limits<double>::infinity();
+    ASSERT_EQ(engine->idleSeconds(), forever);
+    const long drawn = sdl->framesDrawn();
+    for (int i = 0; i < 5 && texts.entryCount() == 2u; ++i) {
+        engine->backend().waitForNextFrame(engine->idleSeconds());
+        engine->step(1.f / 60.f);
+    }
+    EXPECT_EQ(texts.entryCount(), 1u) << "the hidden label's rendering is dropped";
+    EXPECT_EQ(sdl->framesDrawn(), drawn) << "nothing changed on the screen";
+    EXPECT_EQ(engine->idleSeconds(), forever);
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace sdltest;
 using engine::Color;
 using engine::Node;
@@ -560,3 +563,46 @@ TEST_F(Renderer, ReadPixelsOutsideTheFrameIsBlackAndKeepsTheAskedSize) {
 }
 
 } // namespace
+
+// A still screen draws no frames: what the last frames left unused is dropped between frames once
+// it has gone unused for the idle time, and what the latest frame drew stays.
+TEST_F(Renderer, RenderingsLeftUnusedAreDroppedBetweenFramesWhenTheyTurnIdle) {
+    canvas.root();
+    canvas.draw();
+    const long base = canvas.renderer().textures().pixelsHeld();
+    auto svg = engine::ImageDecoder::decodeSvg(kRedSquareSvg);
+    Node* gone = canvas.root()->createChild("Vector");
+    gone->setSizeDelta({500, 500});
+    gone->addComponent<engine::Image>()->setSprite(sprite(svg));
+    auto* goneText = label(canvas.root(), "Loading", engine::TextAlign::MiddleCenter);
+    label(canvas.root(), "Menu", engine::TextAlign::UpperCenter);
+    canvas.draw();
+    auto& renderer = canvas.renderer();
+    EXPECT_EQ(renderer.nextEviction(), std::numeric_limits<double>::infinity())
+        << "everything was drawn in the latest frame";
+    gone->setActive(false);
+    goneText->node()->setActive(false);
+    canvas.draw();
+    const long heldBefore = renderer.textures().pixelsHeld();
+    const size_t textsBefore = renderer.texts().entryCount();
+    ASSERT_GT(heldBefore, base);
+    ASSERT_EQ(textsBefore, 2u);
+
+    const double due = renderer.nextEviction();
+    ASSERT_TRUE(std::isfinite(due));
+    renderer.evictIdle(due - 0.01);
+    EXPECT_EQ(renderer.textures().pixelsHeld(), heldBefore) << "not idle yet";
+    EXPECT_EQ(renderer.texts().entryCount(), textsBefore);
+    renderer.evictIdle(due + 0.01);
+    EXPECT_EQ(renderer.textures().pixelsHeld(), base) << "the hidden picture's rendering is dropped";
+    EXPECT_EQ(renderer.texts().entryCount(), 1u) << "the shown label stays";
+    EXPECT_EQ(renderer.nextEviction(), std::numeric_limits<double>::infinity());
+
+    // The next frame draws what stays shown from what is kept, and the hidden picture again
+    // once it is shown.
+    const long renderings = renderer.texts().renderings();
+    gone->setActive(true);
+    canvas.draw();
+    EXPECT_EQ(renderer.texts().renderings(), renderings);
+    EXPECT_TRUE(near(canvas.pixelAtWorld(0, 0), kRed, 4)) << str(canvas.pixelAtWorld(0, 0));
+}
