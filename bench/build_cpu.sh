@@ -5,6 +5,9 @@
 #   bench/build_cpu.sh [--release] [-j N]
 # --release measures the ./play.sh build instead. BUILD_DIR names the folder (default: a fresh
 # temporary one, removed afterwards).
+# Figures on the 15-core build machine, `bench/build_cpu.sh -j 6`: 2302 CPU-s before the fixtures
+# moved into .cpp files, src/app became one library and the benchmarks left the sanitizer build;
+# 881 CPU-s right after; 1032 CPU-s (175 s wall) on 25 December 2026 with the day's new tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_SANITIZE=ON -DGAME_WERROR=ON)
