@@ -302,6 +302,7 @@ Node* DesktopHost::ensureOverlay() {
         root->setAnchors({0, 0}, {1, 1});
         root->setSizeDelta({0, 0});
         world.dontDestroyOnLoad(root);
+        root->setHostLayer(true); // the phone's own screens: not in a capture of the game
         overlay_ = root;
         buildOverlay(root);
         countdownShown_ = -1;

@@ -67,6 +67,11 @@ public:
     bool activeInHierarchy() const;
     void setActive(bool active);
 
+    // A root drawn over the game for the host (its ad and video screens): shown in the window,
+    // but left out of a capture of the game's own picture.
+    bool hostLayer() const { return hostLayer_; }
+    void setHostLayer(bool hostLayer) { hostLayer_ = hostLayer; }
+
     // --- components ---
     template <class T, class... Args> T* addComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
@@ -204,6 +209,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool active_ = true;
     bool destroyPending_ = false;
+    bool hostLayer_ = false;
 
     Vec3 euler_{0.f};
     Vec3 scale_{1.f};

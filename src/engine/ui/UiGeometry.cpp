@@ -118,10 +118,10 @@ void UiGeometry::walk(Node& root, const UiNodeState& rootState, const Visitor& v
     }
 }
 
-void UiGeometry::walk(World& world, const Visitor& visit) {
+void UiGeometry::walk(World& world, const Visitor& visit, bool forCapture) {
     for (size_t i = 0; i < world.roots().size(); ++i) {
         Node* root = world.roots()[i].get();
-        if (!root->activeSelf())
+        if (!root->activeSelf() || (forCapture && root->hostLayer()))
             continue;
         walk(*root, rootState(*root), visit);
     }

@@ -46,7 +46,8 @@ public:
     // earlier siblings first, roots in the world's order) with its accumulated state. Inactive
     // subtrees are skipped. The visitor must not change the tree.
     using Visitor = std::function<void(Node& node, const UiNodeState& state)>;
-    static void walk(World& world, const Visitor& visit);
+    // Every active root in drawing order; a capture of the game leaves the host's layers out.
+    static void walk(World& world, const Visitor& visit, bool forCapture = false);
     static void walk(Node& root, const UiNodeState& rootState, const Visitor& visit);
 };
 

@@ -3,6 +3,8 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Node.hpp"
+#include "engine/core/World.hpp"
 #include "engine/resources/Resources.hpp"
 
 #include <SDL.h>
@@ -228,14 +230,14 @@ void SdlBackend::pollEvents(Input& input) {
     }
 }
 
-void SdlBackend::drawFrame() {
+void SdlBackend::drawFrame(bool forCapture) {
     if (frame_.pillarboxed() && !backdropLoaded_) {
         // Only a window wider than a phone needs it, and only once.
         backdropLoaded_ = true;
         if (!backdrop_.empty())
             renderer_->backdrop = Resources::loadSprite(backdrop_);
     }
-    renderer_->draw(*world_, frame_);
+    renderer_->draw(*world_, frame_, forCapture);
     needPresent_ = true;
     frameFresh_ = true;
     ++framesDrawn_;
@@ -256,6 +258,18 @@ void SdlBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
 }
 
 std::shared_ptr<Texture> SdlBackend::capture(Rect pixels) {
+    // The game's own picture: what the host shows over it (an ad, a video) is not the game's, as
+    // on a phone, where those are the host's own screens. Drawn without them, read, then drawn
+    // again with them for the window.
+    const bool hostShown =
+        world_ && std::any_of(world_->roots().begin(), world_->roots().end(),
+                              [](auto& root) { return root->hostLayer() && root->activeSelf(); });
+    if (hostShown) {
+        drawFrame(true);
+        std::shared_ptr<Texture> picture = renderer_->readPixels(pixels);
+        drawFrame();
+        return picture;
+    }
     // After an idle frame the back buffer holds nothing dependable: draw the frame again.
     if (!frameFresh_ && world_)
         drawFrame();

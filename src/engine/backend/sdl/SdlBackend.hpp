@@ -70,7 +70,7 @@ private:
     // Takes one SDL event: into the pending input, or the backend's own state. True when it should
     // end a wait early (a press, a release, a key, a window change, quit).
     bool take(const SDL_Event& event);
-    void drawFrame();
+    void drawFrame(bool forCapture = false);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;

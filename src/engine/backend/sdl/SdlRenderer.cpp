@@ -130,7 +130,7 @@ void SdlRenderer::draw(World& world) {
     draw(world, whole);
 }
 
-void SdlRenderer::draw(World& world, const ScreenFrame& frame) {
+void SdlRenderer::draw(World& world, const ScreenFrame& frame, bool forCapture) {
     stats_ = {};
     wantsRedraw_ = false;
     int outW = 0, outH = 0;
@@ -156,7 +156,8 @@ void SdlRenderer::draw(World& world, const ScreenFrame& frame) {
         SDL_RenderSetViewport(renderer_, &frame_);
     }
 
-    UiGeometry::walk(world, [this](Node& node, const UiNodeState& state) { drawNode(node, state); });
+    UiGeometry::walk(
+        world, [this](Node& node, const UiNodeState& state) { drawNode(node, state); }, forCapture);
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipped_ = false;

@@ -50,7 +50,8 @@ public:
 
     // Clears and draws a whole frame into the renderer's target (without presenting it).
     void draw(World& world);
-    void draw(World& world, const ScreenFrame& frame);
+    // forCapture leaves the host's layers out (Node::hostLayer).
+    void draw(World& world, const ScreenFrame& frame, bool forCapture = false);
     // A rectangle of what was drawn (frame pixels, origin at the frame's bottom left) as a 24-bit
     // RGB texture, rows from the top. The texture has the size asked for, fractions dropped; parts
     // outside the frame are black. Null for an empty rectangle or when the renderer cannot read.

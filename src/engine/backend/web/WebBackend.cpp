@@ -3,6 +3,8 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Input.hpp"
+#include "engine/core/Node.hpp"
+#include "engine/core/World.hpp"
 
 #include <emscripten.h>
 
@@ -85,6 +87,7 @@ void WebBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
     if (!(frame == frame_))
         repaint_ = true;
     frame_ = frame;
+    world_ = &world;
     if (!dirty && !repaint_ && !renderer_.wantsRedraw())
         return;
     repaint_ = false;
@@ -105,11 +108,20 @@ std::shared_ptr<Texture> WebBackend::capture(Rect pixels) {
     out->format = Texture::Format::RGB24;
     out->pixels.assign(static_cast<size_t>(w) * h * 3, 0);
     out->version = 1;
+    // The game's own picture: what the host shows over it (an ad, a video) is drawn away for the
+    // read and back after it.
+    const bool hostShown =
+        world_ && std::any_of(world_->roots().begin(), world_->roots().end(),
+                              [](auto& root) { return root->hostLayer() && root->activeSelf(); });
+    if (hostShown)
+        renderer_.draw(*world_, frame_, true);
     // y counts up from the bottom here and down on the canvas; canvas.js leaves outside parts black.
     // Frame pixels to canvas pixels.
-    if (!web_canvas_read(x + frame_.x, frame_.windowHeight - (frame_.y + y + h), w, h, out->pixels.data()))
-        return nullptr;
-    return out;
+    const bool read =
+        web_canvas_read(x + frame_.x, frame_.windowHeight - (frame_.y + y + h), w, h, out->pixels.data());
+    if (hostShown)
+        renderer_.draw(*world_, frame_);
+    return read ? out : nullptr;
 }
 
 } // namespace engine

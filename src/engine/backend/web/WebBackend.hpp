@@ -35,6 +35,7 @@ private:
     int reportedWidth_ = 0, reportedHeight_ = 0;
     bool repaint_ = true;
     ScreenFrame frame_;
+    World* world_ = nullptr; // the world last rendered
     long framesDrawn_ = 0;
 };
 

@@ -97,7 +97,7 @@ int WebRenderer::picture(const std::shared_ptr<Texture>& texture) {
     return u.picture;
 }
 
-void WebRenderer::draw(World& world, const ScreenFrame& frame) {
+void WebRenderer::draw(World& world, const ScreenFrame& frame, bool forCapture) {
     commands_list_.clear();
     strings_.clear();
     width_ = std::max(frame.width, 1);
@@ -108,7 +108,8 @@ void WebRenderer::draw(World& world, const ScreenFrame& frame) {
     clipped_ = false;
     push({kClear, clearColor.r, clearColor.g, clearColor.b, clearColor.a});
 
-    UiGeometry::walk(world, [this](Node& node, const UiNodeState& state) { drawNode(node, state); });
+    UiGeometry::walk(
+        world, [this](Node& node, const UiNodeState& state) { drawNode(node, state); }, forCapture);
 
     commands_ = static_cast<long>(commands_list_.size());
     strings_.push_back('\0');

@@ -41,7 +41,8 @@ public:
 
     // Clears the canvas and draws a whole frame into the game's frame on it; the sides of a
     // frame narrower than the canvas are the clear colour.
-    void draw(World& world, const ScreenFrame& frame);
+    // forCapture leaves the host's layers out (Node::hostLayer).
+    void draw(World& world, const ScreenFrame& frame, bool forCapture = false);
     // Something could not be drawn yet (a picture still decoding): worth another frame.
     bool wantsRedraw() const { return wantsRedraw_; }
     long commandsLastFrame() const { return commands_; }

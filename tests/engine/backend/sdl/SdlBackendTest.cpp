@@ -227,6 +227,50 @@ TEST_F(Backend, CaptureReadsTheFinishedFrameEvenAfterIdleFrames) {
     EXPECT_TRUE(near(at(223, 200), {255, 255, 255, 255})) << str(at(223, 200));
 }
 
+// An ad the host shows over the game is not in the game's picture (the share preview), but
+// stays in the window.
+TEST_F(Backend, ACaptureLeavesOutWhatTheHostShowsOverTheGame) {
+    scene(); // white
+    Node* host = engine->world().createRoot("Host");
+    host->setAnchors({0, 0}, {1, 1});
+    host->setSizeDelta({0, 0});
+    host->setHostLayer(true);
+    rect(host, "Ad", {0, 0}, {750, 2000}, {0, 0, 1, 1});
+    frame(3);
+    std::shared_ptr<engine::Texture> shot, window;
+    struct Catcher {
+        static engine::Routine run(engine::SdlBackend* b, std::shared_ptr<engine::Texture>* shot,
+                                   std::shared_ptr<engine::Texture>* window) {
+            co_await engine::endOfFrame();
+            *shot = b->capture({0, 0, 224, 400});
+            *window = b->captureWindow();
+        }
+    };
+    engine->world().findRoot("Root")->getComponent<engine::Image>()->startCoroutine(
+        Catcher::run(sdl, &shot, &window));
+    frame();
+    ASSERT_TRUE(shot && window);
+    const std::uint8_t* p = &shot->pixels[(200 * 224 + 112) * 3];
+    EXPECT_TRUE(near(Rgba{p[0], p[1], p[2], 255}, {255, 255, 255, 255})) << str(Rgba{p[0], p[1], p[2], 255});
+    const size_t stride = static_cast<size_t>(window->width) * 3;
+    const std::uint8_t* q = &window->pixels[200 * stride + static_cast<size_t>(window->width / 2) * 3];
+    EXPECT_TRUE(near(Rgba{q[0], q[1], q[2], 255}, {0, 0, 255, 255})) << str(Rgba{q[0], q[1], q[2], 255});
+
+    host->setHostLayer(false); // an ordinary root is the game's
+    std::shared_ptr<engine::Texture> again;
+    struct Plain {
+        static engine::Routine run(engine::Backend* b, std::shared_ptr<engine::Texture>* out) {
+            co_await engine::endOfFrame();
+            *out = b->capture({0, 0, 224, 400});
+        }
+    };
+    engine->world().findRoot("Root")->getComponent<engine::Image>()->startCoroutine(Plain::run(sdl, &again));
+    frame();
+    ASSERT_TRUE(again);
+    const std::uint8_t* r = &again->pixels[(200 * 224 + 112) * 3];
+    EXPECT_TRUE(near(Rgba{r[0], r[1], r[2], 255}, {0, 0, 255, 255})) << str(Rgba{r[0], r[1], r[2], 255});
+}
+
 TEST_F(Backend, MouseEventsClickAButtonAsAPlayerWould) {
     Node* root = scene();
     Node* button = rect(root, "Button", {0, -250}, {300, 120}, {0, 0, 1, 1});
