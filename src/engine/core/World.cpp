@@ -91,6 +91,11 @@ std::unique_ptr<Node> World::takeRoot(Node* node) {
     return takeRootQuiet(node);
 }
 
+bool World::hostLayerShown() const {
+    return std::any_of(roots_.begin(), roots_.end(),
+                       [](auto& r) { return r->hostLayer() && r->activeSelf(); });
+}
+
 int World::rootIndex(const Node* node) const {
     for (size_t i = 0; i < roots_.size(); ++i)
         if (roots_[i].get() == node)

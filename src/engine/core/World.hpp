@@ -35,6 +35,9 @@ public:
     int rootIndex(const Node* node) const;
     void setRootIndex(Node* node, int index);
 
+    // Whether an active root is the host's layer (Node::hostLayer): a capture draws without it.
+    bool hostLayerShown() const;
+
     // Roots marked persistent stay when a scene is unloaded.
     void dontDestroyOnLoad(Node* node);
     bool isPersistent(const Node* node) const;

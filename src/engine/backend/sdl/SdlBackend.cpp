@@ -3,7 +3,6 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/Node.hpp"
 #include "engine/core/World.hpp"
 #include "engine/resources/Resources.hpp"
 
@@ -261,10 +260,7 @@ std::shared_ptr<Texture> SdlBackend::capture(Rect pixels) {
     // The game's own picture: what the host shows over it (an ad, a video) is not the game's, as
     // on a phone, where those are the host's own screens. Drawn without them, read, then drawn
     // again with them for the window.
-    const bool hostShown =
-        world_ && std::any_of(world_->roots().begin(), world_->roots().end(),
-                              [](auto& root) { return root->hostLayer() && root->activeSelf(); });
-    if (hostShown) {
+    if (world_ && world_->hostLayerShown()) {
         drawFrame(true);
         std::shared_ptr<Texture> picture = renderer_->readPixels(pixels);
         drawFrame();

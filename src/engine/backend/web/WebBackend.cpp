@@ -3,7 +3,6 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Input.hpp"
-#include "engine/core/Node.hpp"
 #include "engine/core/World.hpp"
 
 #include <emscripten.h>
@@ -110,9 +109,7 @@ std::shared_ptr<Texture> WebBackend::capture(Rect pixels) {
     out->version = 1;
     // The game's own picture: what the host shows over it (an ad, a video) is drawn away for the
     // read and back after it.
-    const bool hostShown =
-        world_ && std::any_of(world_->roots().begin(), world_->roots().end(),
-                              [](auto& root) { return root->hostLayer() && root->activeSelf(); });
+    const bool hostShown = world_ && world_->hostLayerShown();
     if (hostShown)
         renderer_.draw(*world_, frame_, true);
     // y counts up from the bottom here and down on the canvas; canvas.js leaves outside parts black.
