@@ -70,10 +70,42 @@ TEST_P(HeldPiece, PivotFloatsFingerDistanceAboveThePointer) {
         EXPECT_NEAR(piece->position().x, expected.x, 1e-3f);
         EXPECT_NEAR(piece->position().y, expected.y, 1e-3f);
     }
-    EXPECT_EQ(piece->parent(), board->playBoard);
-    EXPECT_EQ(piece->siblingIndex(), static_cast<int>(board->playBoard->childCount()) - 1);
-    EXPECT_EQ(piece->localScale(), Vec3(board->_tileScale, board->_tileScale, 1.f));
+    // Held, it is the last thing its canvas draws, after the top bar, at the board's cell scale.
+    Node* canvas = piece->parent();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->parent(), nullptr);
+    EXPECT_EQ(piece->siblingIndex(), static_cast<int>(canvas->childCount()) - 1);
+    Node* top = driver->find("Canvas/TopView");
+    ASSERT_NE(top, nullptr);
+    EXPECT_LT(top->siblingIndex(), piece->siblingIndex());
+    const Vec3 boardScale = board->playBoard->lossyScale() * board->_tileScale;
+    EXPECT_NEAR(piece->lossyScale().x, boardScale.x, 1e-4f);
+    EXPECT_NEAR(piece->lossyScale().y, boardScale.y, 1e-4f);
     EXPECT_FALSE(board->trayScroll()->horizontal());
+}
+
+// The window changes under a held piece: the pointer is where it was on the window, which lies
+// elsewhere in the new frame, and the piece goes there without waiting for the pointer to move.
+TEST_F(DragTest, AfterAResizeAHeldPieceFollowsThePointersNewPlace) {
+    play(snapLevel());
+    ASSERT_TRUE(lift(slotOf("111")));
+    Node* piece = board->_touchedTileGroup;
+    const Vec2 at(300.f, 800.f);
+    driver->move(at);
+    driver->step();
+    const Vec2 onWindow = driver->engine().frame().toWindow(at);
+    for (auto [w, h] : {std::pair{1000, 1334}, std::pair{600, 1200}, std::pair{750, 1334}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        driver->setWindowSize(w, h);
+        driver->step();
+        const Vec2 now = driver->engine().frame().clamp(driver->engine().frame().toFrame(onWindow));
+        EXPECT_NEAR(engine::Input::pointerPosition().x, now.x, 1e-3f);
+        EXPECT_NEAR(engine::Input::pointerPosition().y, now.y, 1e-3f);
+        const Vec3 expected = engine::Camera::screenToWorld(now) + Vec3(0.f, 200.f, 0.f);
+        EXPECT_NEAR(piece->position().x, expected.x, 1e-2f);
+        EXPECT_NEAR(piece->position().y, expected.y, 1e-2f);
+    }
+    EXPECT_EQ(board->_touchedTileGroup, piece);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HeldPiece, ::testing::Values(std::pair{750, 1334}, std::pair{1080, 2340}));

@@ -149,6 +149,20 @@ TEST_F(PictureWinTest, ClosedShareThenFreeAFailedAndAPaidCardThenTheDial) {
     EXPECT_EQ(Common::gState, GameState::ePlaying);
 }
 
+TEST_F(PictureWinTest, TheLuckyCardsOpenFaceDownUntilTheShuffle) {
+    playPicture();
+    ASSERT_NE(share(), nullptr);
+    driver->step();
+    tap("Canvas/RecordShareView/ViewM/BtnClose");
+    ASSERT_NE(lucky(), nullptr);
+    // Through the view's growing in and its pause, before the shuffle (0.6 s), no amount shows.
+    for (int frame = 0; frame < 34; ++frame) {
+        for (int i = 1; i <= 9; ++i)
+            ASSERT_FALSE(faceShown(i)) << "card " << i << " shows its face in frame " << frame;
+        driver->step();
+    }
+}
+
 TEST_F(PictureWinTest, AReportedSharePaysAHundredAndOpensTheLuckyCards) {
     playPicture();
     driver->step();
