@@ -384,6 +384,54 @@ TEST_F(DragTest, PictureLevelNeverShowsAShadow) {
     EXPECT_EQ(tiles[0]->node()->getComponent<engine::Image>()->material(), nullptr);
 }
 
+// A picture piece's tiles show an edge in the tray and in the hand, none on the board, and again
+// once the piece is back in the tray; an ordinary piece's skin has its own rim and no edge.
+TEST_F(DragTest, PicturePieceTilesShowAnEdgeOffTheBoardOnly) {
+    std::vector<TestLevel> levels(2, rowsLevel(1));
+    levels[1] = rowsLevel(2);
+    useLevels(levels);
+    writePicture(2, 2, 3, 13);
+    startGame();
+    setGuided(true);
+    playLevel(GameStage::eEasy, 1);
+    auto edgesShown = [&](size_t k) {
+        size_t shown = 0, tiles = 0;
+        for (TileCtrl* t : pieceOfSlot(k)->tiles()) {
+            if (t->isBlank)
+                continue;
+            ++tiles;
+            Node* edge = t->node()->find(TileGroupCtrl::kEdgeName);
+            auto* image = edge ? edge->getComponent<engine::Image>() : nullptr;
+            shown += image && image->sprite() && edge->activeInHierarchy() && !image->raycastTarget();
+        }
+        return tiles > 0 && shown == tiles ? 1 : shown == 0 ? 0 : -1;
+    };
+    for (size_t k = 0; k < board->_tileGroupArray.size(); ++k)
+        EXPECT_EQ(edgesShown(k), 1) << "tray slot " << k;
+    size_t k = slotWithSolution(0, 0);
+    ASSERT_TRUE(lift(k));
+    EXPECT_EQ(edgesShown(k), 1) << "held";
+    dragPointer(screenOf(slot(k)) + Vec2(0.f, 40.f), 1);
+    dragPointer(pointerFor(k, 0, 0), 12);
+    driver->release(engine::Input::pointerPosition());
+    driver->step();
+    ASSERT_EQ(cell(0, 0), 3);
+    EXPECT_EQ(edgesShown(k), 0) << "placed";
+    // Picked up again and dropped off the board: back in the tray, with its edges.
+    const Vec2 on = screenOf(pieceNode(k));
+    driver->press(on);
+    driver->step(3);
+    dragPointer(on + Vec2(0.f, 600.f), 6);
+    driver->release(engine::Input::pointerPosition());
+    driver->step();
+    ASSERT_TRUE(inTray(k));
+    EXPECT_EQ(edgesShown(k), 1) << "back in the tray";
+
+    Common::isGeniusLevel = false;
+    playLevel(GameStage::eEasy, 0);
+    EXPECT_EQ(pieceOfSlot(0)->tiles()[0]->node()->find(TileGroupCtrl::kEdgeName), nullptr);
+}
+
 TEST_F(DragTest, PlacedTilesShareTheSweepMaterial) {
     play(snapLevel());
     size_t k = slotOf("111");

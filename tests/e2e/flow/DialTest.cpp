@@ -52,8 +52,8 @@ TEST_F(DialTest, TheAmountSitsOnTheNeedlesCentreLineWhateverItShows) {
     ASSERT_NE(dial, nullptr);
     driver->stepSeconds(0.5f); // the dial has grown in
     const std::string amount = "Canvas/DashboardView/Panel/Amount/";
-    for (auto [degrees, shown] : {std::pair{40.f, "10"}, std::pair{25.f, "15"}, std::pair{12.f, "20"},
-                                  std::pair{0.f, "30"}}) {
+    for (auto [degrees, shown] :
+         {std::pair{40.f, "10"}, std::pair{25.f, "15"}, std::pair{12.f, "20"}, std::pair{0.f, "30"}}) {
         SCOPED_TRACE(shown);
         holdArrow(dial, degrees);
         ASSERT_EQ(textOf(amount + "DoubleTxt"), shown);
