@@ -253,6 +253,16 @@
         return p;
     }
 
+    // A hidden page plays no sound: it stands still where it was and goes on when the page is back.
+    document.addEventListener('visibilitychange', () => {
+        if (!Module.gameAudio)
+            return;
+        if (document.hidden)
+            Module.gameAudio.pause();
+        else
+            Module.gameAudio.resume();
+    });
+
     const script = document.createElement('script');
     script.src = 'game.js';
     script.onerror = () => fail('The game could not be loaded.');
