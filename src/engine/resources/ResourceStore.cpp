@@ -9,7 +9,7 @@
 #include "engine/resources/SceneLoader.hpp"
 #include "engine/resources/SheetLayout.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <algorithm>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "engine/resources/SceneLoader.hpp"
 #include "engine/resources/ScenePreloader.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #ifndef __EMSCRIPTEN__
 #include <SDL.h>
