@@ -31,6 +31,9 @@ fi
 . bench/common.sh
 build_release game
 sync "$game"
+# Whether the program tells its frames (an older build does not: CPU a motion only).
+counts=0
+"$game" --help 2>/dev/null | grep -q frames-presented && counts=1
 work=$(mktemp -d)
 start_xvfb 1200x2000
 pid=
@@ -42,7 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cputime() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {print ns + 0}'; }
+cputime() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%.0f\n", ns}'; }
 faults() { awk '{print $10}' /proc/"$1"/stat; }
 
 # drag WINDOW X Y DX DY: presses at X, Y, then moves MOVES times at RATE a second back and forth
@@ -63,7 +66,7 @@ measure() {
     local name=$1 who=$2 x=$3 y=$4 dx=$5 dy=$6 c0 c1 f0 f1 t0 t1 frames0=0 frames1=0 commands
     commands=$(drag_commands "$x" "$y" "$dx" "$dy")
     xdotool mousemove "$x" "$y" sleep 0.3 mousedown 1 sleep 0.3 mousemove $((x + 5)) $((y + 5)) sleep 0.3
-    if [ "$name" = game ]; then
+    if [ "$name" = game ] && [ "$counts" = 1 ]; then
         kill -USR1 "$who"
         sleep 0.2
         frames0=$(tail -1 "$work/frames" | sed -n 's/frames-presented=//p')
@@ -72,7 +75,7 @@ measure() {
     # shellcheck disable=SC2086
     xdotool $commands
     c1=$(cputime "$who") f1=$(faults "$who") t1=$(date +%s%N)
-    if [ "$name" = game ]; then
+    if [ "$name" = game ] && [ "$counts" = 1 ]; then
         kill -USR1 "$who"
         sleep 0.2
         frames1=$(tail -1 "$work/frames" | sed -n 's/frames-presented=//p')

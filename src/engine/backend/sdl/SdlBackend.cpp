@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -249,11 +253,13 @@ void SdlBackend::drawFrame(bool forCapture) {
         if (!backdrop_.empty())
             renderer_->backdrop = Resources::loadSprite(backdrop_);
     }
-    // A frame that changed nothing on a screen that keeps its pixels needs no present.
-    if (renderer_->draw(*world_, frame_, forCapture) || !renderer_->reuseLastFrame)
-        needPresent_ = true;
+    // A frame that changed nothing on a screen that keeps its pixels draws nothing and needs no
+    // present.
     frameFresh_ = true;
-    ++framesDrawn_;
+    if (renderer_->draw(*world_, frame_, forCapture) || !renderer_->reuseLastFrame) {
+        needPresent_ = true;
+        ++framesDrawn_;
+    }
 }
 
 void SdlBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
@@ -325,6 +331,15 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
         const double evictIn = renderer_->nextEviction() - FrameClock::now() + 0.005;
         idleSeconds = std::min(idleSeconds, std::max(evictIn, 1e-3));
     }
+#if defined(__GLIBC__)
+    // Buffers SDL takes for a frame (its software renderer's for turned pictures, a screen's
+    // size) come from the heap and are reused frame after frame (see main); once the screen
+    // goes still, what they left free goes back to the system.
+    if (framesPresented_ != trimmedAt_ && idleSeconds > 0.25) {
+        trimmedAt_ = framesPresented_;
+        malloc_trim(0);
+    }
+#endif
     double now = nowSeconds();
     // An event that wants a frame ends a longer wait, but never before the display's next frame:
     // a pointer moving faster than the display would otherwise set the frame rate.

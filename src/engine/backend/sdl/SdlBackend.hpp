@@ -99,6 +99,7 @@ private:
     std::atomic<long> framesPresented_{0}; // read by the benches' frame count (a signal handler)
     double lastFrameStart_ = 0.0;
     double frameSeconds_ = kFrameSeconds;
+    long trimmedAt_ = 0; // frames presented when the heap was last trimmed
     int fastPresents_ = 0;
     std::function<void()> onFirstPresent_;
 };
