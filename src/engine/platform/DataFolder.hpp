@@ -11,6 +11,11 @@ namespace engine {
 // folder could be found or made (logged).
 std::string defaultDataFolder();
 
+// The folder defaultDataFolder() would give, whether or not it exists or can be made: a store
+// that cannot be made there then says so instead of quietly living somewhere else. Empty only
+// when no folder is known at all.
+std::string dataFolderName();
+
 // Where the desktop program keeps what it can make again (renderings of its pictures): beside the
 // data in GAME_DATA_DIR when that is set (so tests keep theirs in their own folder); otherwise
 // the player's cache folder, $XDG_CACHE_HOME (when it is an absolute path) or ~/.cache, in a
