@@ -69,16 +69,32 @@ void frame(void* arg) {
         web_page_first_frame();
     }
     if (p.engine->quitting()) {
-        emscripten_cancel_main_loop();
-        engine::setCurrentHost(nullptr);
+        // The page stays open with a word and a button to play again: the frames stop until then.
+        emscripten_pause_main_loop();
         web_page_ended(0);
     }
 }
 
+Program& program() {
+    static Program p;
+    return p;
+}
+
 } // namespace
 
+// The page's "play again" after the game ended: the same game goes on from where it was left.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_restart() {
+    Program& p = program();
+    if (!p.engine || !p.engine->quitting())
+        return;
+    p.engine->cancelQuit();
+    p.last = emscripten_get_now() / 1000.0;
+    p.engine->markDirty();
+    emscripten_resume_main_loop();
+}
+
 int main() {
-    static Program program;
+    Program& program = ::program();
     auto backend = std::make_unique<engine::WebBackend>(engine::WebRenderer::Fonts{
         "/assets/fonts/Quicksand-Regular.ttf", "/assets/fonts/Quicksand-Bold.ttf"});
     program.backend = backend.get();

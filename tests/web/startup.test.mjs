@@ -84,7 +84,7 @@ test('a full storage is reported to the player and once in the log, and the game
     await page.close();
 });
 
-test('the back key twice ends the game, with a word on the page', async () => {
+test('the back key twice ends the game, with a word on the page and a button that plays on', async () => {
     const { page } = await h.open(s.chrome, s.server.url);
     await h.atMenu(page);
     await page.keyboard.press('Escape');
@@ -94,5 +94,16 @@ test('the back key twice ends the game, with a word on the page', async () => {
     await page.goBack();
     await h.waitFor(page, () => !document.getElementById('cover').hidden);
     assert.match(await page.$eval('#status', (e) => e.textContent), /Thanks for playing/);
+    // The card's button plays on in the same page, no reload: the menu takes a tap again.
+    await page.evaluate(() => { window.samePage = true; });
+    const frame = (await h.probe(page, 'scene')).frame;
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal((await h.probe(page, 'scene')).frame, frame, 'no frames while the card shows');
+    await page.click('#again');
+    await h.waitFor(page, () => document.getElementById('cover').hidden);
+    await h.atMenu(page);
+    await h.tap(page, 'touch', 'Canvas/MainMenu/BtnPlay');
+    await h.waitFor(page, () => window.game.probe('board').state === 1);
+    assert.equal(await page.evaluate(() => window.samePage), true);
     await page.close();
 });

@@ -210,9 +210,23 @@
                 cover.hidden = true;
                 document.getElementById('game').focus();
             },
+            // The game ended: from the player's own exit, a card with a button that plays on in the
+            // same page; from a failed start, the word to reload.
             ended(status) {
-                fail(status === 0 ? 'Thanks for playing. Reload the page to play again.'
-                                  : 'The game could not start. Reload the page to try again.');
+                if (status !== 0) {
+                    fail('The game could not start. Reload the page to try again.');
+                    return;
+                }
+                fail('Thanks for playing.');
+                const again = document.getElementById('again');
+                again.hidden = false;
+                again.onclick = () => {
+                    again.hidden = true;
+                    cover.hidden = true;
+                    Module._web_restart();
+                    document.getElementById('game').focus();
+                };
+                again.focus();
             },
         },
     };
