@@ -19,9 +19,8 @@ void BridgeManager::initAds() {
 
 std::string BridgeManager::damagedProgressToast(std::size_t kept) {
     if (kept == 0)
-        return "Saved progress was damaged and could not be kept";
-    return "Saved progress was damaged: " + std::to_string(kept) +
-           (kept == 1 ? " saved value was kept" : " saved values were kept");
+        return "Saved progress was damaged and is lost";
+    return "Saved progress was damaged; kept " + std::to_string(kept) + (kept == 1 ? " value" : " values");
 }
 
 void BridgeManager::showBannerAd(bool show) {

@@ -24,7 +24,7 @@ public:
     // What the player is told, once, when progress cannot be saved right now.
     static constexpr const char* kCannotSaveToast = "Progress cannot be saved right now";
     // What the player is told, once, when the saved progress was damaged and what could be read
-    // of it was kept: "Saved progress was damaged: 27 saved values were kept".
+    // of it was kept: "Saved progress was damaged; kept 27 values".
     static std::string damagedProgressToast(std::size_t kept);
 
     // Creates the bridge object if needed and binds it to the host, and from then on lets the
