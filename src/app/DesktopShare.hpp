@@ -18,4 +18,7 @@ public:
     // Saves `picture` under a new file name in `folder` (made if missing). The file's path, or
     // empty with the reason in `why`.
     static std::string save(const engine::Texture& picture, const std::string& folder, std::string* why);
+
+    // A short buzz of the device where it has one (a phone's browser); a desktop has none.
+    static void vibrate(int milliseconds);
 };

@@ -87,3 +87,7 @@ std::string DesktopShare::save(const engine::Texture& picture, const std::string
     }
     return path.string();
 }
+
+void DesktopShare::vibrate(int) {
+    // A desktop has no motor to buzz: the host's log line is all there is.
+}
