@@ -30,7 +30,7 @@ public:
     // game and takes the pointer first.
     static constexpr const char* kOverlayName = "DesktopHostOverlay";
     // Where answers are addressed.
-    static constexpr const char* kBridgeObject = "Nativebridge";
+    static constexpr const char* kBridgeObject = engine::HostInbox::kBridgeObject;
 
     explicit DesktopHost(DesktopHostOptions options = {});
     ~DesktopHost() override;
