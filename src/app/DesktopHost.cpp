@@ -270,7 +270,8 @@ void DesktopHost::sharePicture(const engine::Texture& picture) {
     const std::string path = DesktopShare::save(picture, folder, &why);
     if (path.empty()) {
         engine::Log::warning("Host: the shared picture was not saved: " + why);
-        toast_ = "Could not save the picture: " + why;
+        // The whole reason is in the log; the toast names the folder as the player knows it.
+        toast_ = "Could not save the picture in " + DesktopShare::shortName(folder);
         toastLeft_ = options_.toastSeconds;
         answer("Callback_ShareFail");
         return;
