@@ -106,24 +106,36 @@ void BM_InitLargestLevelPreview(benchmark::State& state) {
 BENCHMARK(BM_InitLargestLevelPreview)->Unit(benchmark::kMicrosecond);
 
 // Lifts the piece of the largest level's first slot and returns the screen point it was lifted at.
-engine::Vec2 liftFirst(BoardBench& b) {
+// A press on a tray piece that does not move lifts it only after a short hold, so the frames are
+// stepped until the piece is held. False (the benchmark skipped with an error) if it never is.
+bool liftFirst(BoardBench& b, benchmark::State& state, engine::Vec2* at = nullptr) {
     auto [stage, level] = BoardBench::largestLevel();
     Common::gameStage = stage;
     GameDataManager::instance().setCurLevel2(level);
     GameManager::instance()->showGameView();
     b.driver->step(2);
+    if (b.board->_tileGroupArray.empty()) {
+        state.SkipWithError("the largest level has no tray piece");
+        return false;
+    }
     engine::Node* slot = b.board->_tileGroupArray.front();
-    engine::Vec2 at = b.driver->screenPosition(slot);
-    b.driver->press(at);
-    b.driver->step(2);
-    return at;
+    const engine::Vec2 press = b.driver->screenPosition(slot);
+    b.driver->press(press);
+    if (!b.driver->stepUntil([&] { return b.board->_touchedTileGroup != nullptr; }, 120)) {
+        state.SkipWithError("the first tray piece was not lifted");
+        return false;
+    }
+    if (at)
+        *at = press;
+    return true;
 }
 
 // One whole engine frame of dragging: the pointer moves, the piece follows, every fifth frame
 // the preview is checked; frames alternate between two board positions.
 void BM_DragFrame(benchmark::State& state) {
     BoardBench b;
-    engine::Vec2 at = liftFirst(b);
+    if (!liftFirst(b, state))
+        return;
     engine::Vec2 over =
         engine::Camera::worldToScreen(b.board->playBoard->position()) - engine::Vec2(0.f, 200.f);
     bool flip = false;
@@ -132,7 +144,6 @@ void BM_DragFrame(benchmark::State& state) {
         b.driver->step();
     }
     state.SetLabel(b.board->_touchedTileGroup ? "piece held" : "NO PIECE HELD");
-    (void)at;
 }
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
 
@@ -141,7 +152,8 @@ BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
 // solution, and a third of a cell beside it, so the shadow is moved on every call).
 void BM_DragMoveWithShadowCheck(benchmark::State& state) {
     BoardBench b;
-    liftFirst(b);
+    if (!liftFirst(b, state))
+        return;
     GameCtrl* board = b.board;
     engine::Node* piece = board->_touchedTileGroup;
     auto* g = piece->getComponent<TileGroupCtrl>();
@@ -166,10 +178,6 @@ void BM_DragMoveWithShadowCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_DragMoveWithShadowCheck)->Unit(benchmark::kMicrosecond);
 
-} // namespace
-
-BENCHMARK_MAIN();
-
 // For comparison: the same scene and level in a frame without any pointer.
 void BM_IdleFrame(benchmark::State& state) {
     BoardBench b;
@@ -186,9 +194,14 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 // The event system's share: one raycast of the pointer through the same scene.
 void BM_RaycastOverTheBoard(benchmark::State& state) {
     BoardBench b;
-    liftFirst(b);
+    if (!liftFirst(b, state))
+        return;
     engine::Vec2 over = engine::Camera::worldToScreen(b.board->playBoard->position());
     for (auto _ : state)
         benchmark::DoNotOptimize(engine::EventSystem::raycast(b.driver->world(), over));
 }
 BENCHMARK(BM_RaycastOverTheBoard)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -33,6 +33,8 @@ const Color kQuiet = Color::rgba8(96, 112, 128);
 const Color kBanner = Color::rgba8(206, 216, 224);
 const Color kToast = Color::rgba8(38, 50, 64, 235);
 
+constexpr const char* kNoVideoToast = "No video available right now";
+
 enum class Arg { Bool, Int, Text, Picture };
 
 // The host methods, their argument lists and what the desktop does for them.
@@ -141,7 +143,10 @@ bool DesktopHost::call(const std::string& method, const std::vector<engine::Host
                   h.answer("Callback_RewardAd");
                   break;
               case DesktopHostOptions::Video::Fail:
+                  // A phone says so when it has no video: the press must not seem to do nothing.
                   engine::Log::info("Host: no rewarded video available");
+                  h.toast_ = kNoVideoToast;
+                  h.toastLeft_ = h.options_.toastSeconds;
                   h.answer("Callback_Error");
                   break;
               case DesktopHostOptions::Video::Watch:

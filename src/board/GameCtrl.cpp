@@ -173,13 +173,14 @@ std::vector<RowAndCol> GameCtrl::tileCells(const Node* group) {
 
 void GameCtrl::init(int level) {
     time_t = 0.f;
+    leaveHintVideo();
     levelRejected_ = false;
     // The level is read and checked first: a level that cannot be played is neither opened nor
     // reported as started.
     std::optional<CheckedLevel> checked = readLevel(level);
     const bool started = isTrayShown();
     if (checked && started && level >= 0)
-        temp = LevelStart::record(level, retry);
+        LevelStart::record(level, retry);
 
     retry = false;
     if (fireworkObj)
@@ -195,8 +196,6 @@ void GameCtrl::init(int level) {
     const float ratio =
         static_cast<float>(engine::Screen::height()) / static_cast<float>(engine::Screen::width());
     setScale(scaleFor(rows(), cols(), ratio));
-    engine::Log::debug("_mapInfoArray[0].Length:" + std::to_string(cols()) + "------_mapInfoArray.Length" +
-                       std::to_string(rows()));
     Common::isGeniusLevel = checked->genius;
     resetPlayBoardPos();
     buildBoardTiles(level, checked->genius);
@@ -342,7 +341,6 @@ void GameCtrl::resetPlayBoardPos() {
 void GameCtrl::onTouchBegan() {
     Vec2 p = engine::Input::pointerPosition();
     _touchBeganPos = Vec3(p, 0.f);
-    _touchLastPos = _touchBeganPos;
     _touchHeldSeconds = 0.f;
     isCheckTouch = true;
 }
@@ -376,12 +374,10 @@ void GameCtrl::onTouchMoved() {
     // can tell itself apart.
     const bool undecided = dx <= kSwipeMinHorizontal && dy < kSwipeMaxVertical &&
                            _touchHeldSeconds < kLiftHoldSeconds && traySlotAtPress() >= 0;
-    if (dx > kSwipeMinHorizontal && dy < kSwipeMaxVertical) {
-        engine::Log::debug("Here");
-    } else if (!undecided && !isSelectedBottomTileGroup()) {
+    // A sideways swipe belongs to the tray's scroll view.
+    const bool swipe = dx > kSwipeMinHorizontal && dy < kSwipeMaxVertical;
+    if (!swipe && !undecided && !isSelectedBottomTileGroup())
         checkAleadyPutTileGroup();
-    }
-    _touchLastPos = Vec3(pointer, 0.f);
 }
 
 int GameCtrl::traySlotAtPress() const {
@@ -409,14 +405,9 @@ bool GameCtrl::isSelectedBottomTileGroup() {
     const int k = traySlotAtPress();
     if (k < 0)
         return false;
-    Node* slot = _tileGroupArray[static_cast<size_t>(k)];
-    const Vec2 size = slot->size();
-    engine::Log::debug("slot " + std::to_string(k) + " " + std::to_string(size.x) + "x" +
-                       std::to_string(size.y));
-    Node* group = slot->find("Group");
+    Node* group = _tileGroupArray[static_cast<size_t>(k)]->find("Group");
     if (!group)
         return false;
-    engine::Log::debug("Here----------------");
     group->setParent(playBoard, true);
     group->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
     _touchedTileGroup = group;
@@ -607,18 +598,28 @@ void GameCtrl::onClickHint() {
                                   : Common::getModeName() + "_gethint_lvl_" + levelNumber(gdm.curLevel2());
     if (gdm.coins() < Common::HINT_PRICE) {
         BridgeManager::reportEvent("video", where + "_start", "1");
+        hintVideoWaiting_ = true;
+        const unsigned request = ++hintVideoRequest_;
         engine::Weak<GameCtrl> self(this);
-        // An answer that comes after the board has moved on (the level left, another level
-        // started) finds the board no longer hinting and changes nothing.
-        auto backToPlay = [] {
-            if (Common::gState == GameState::eHinting)
+        // Only the answer to the video still waited for counts: one that comes after the player
+        // left it (or after the board is gone) finds nothing to do.
+        auto waited = [self, request]() -> GameCtrl* {
+            GameCtrl* board = self.get();
+            if (!board || !board->hintVideoWaiting_ || board->hintVideoRequest_ != request)
+                return nullptr;
+            board->hintVideoWaiting_ = false;
+            return board;
+        };
+        auto backToPlay = [waited] {
+            if (waited() && Common::gState == GameState::eHinting)
                 Common::gState = GameState::ePlaying;
         };
         BridgeManager::showRewardedVideoAd(
-            [self, where] {
-                BridgeManager::reportEvent("video", where + "_success", "2");
-                if (GameCtrl* board = self.get(); board && Common::gState == GameState::eHinting)
+            [waited, where] {
+                if (GameCtrl* board = waited(); board && Common::gState == GameState::eHinting) {
+                    BridgeManager::reportEvent("video", where + "_success", "2");
                     board->onClickHintVideoCall();
+                }
             },
             backToPlay, backToPlay);
     } else {
@@ -649,9 +650,18 @@ void GameCtrl::onClickHintVideoCall() {
     putTilesGroupToMap(group, solution, true);
 }
 
-void GameCtrl::onClickRetry() {
-    if (Common::gState != GameState::ePlaying)
+void GameCtrl::leaveHintVideo() {
+    if (!hintVideoWaiting_)
         return;
+    hintVideoWaiting_ = false;
+    if (Common::gState == GameState::eHinting)
+        Common::gState = GameState::ePlaying;
+}
+
+void GameCtrl::onClickRetry() {
+    if (Common::gState != GameState::ePlaying && !hintVideoWaiting_)
+        return;
+    leaveHintVideo();
     AudioManager::playButtonSound();
     retry = true;
     auto& gdm = GameDataManager::instance();
@@ -779,7 +789,7 @@ bool GameCtrl::isGameWin() const {
 void GameCtrl::gameWin(Node* group) {
     AudioManager::playWinSound();
     auto& gdm = GameDataManager::instance();
-    isWin = gdm.winList();
+    std::vector<bool> isWin = gdm.winList();
     const int current = gdm.curLevel2();
     if (current >= 0) {
         // A stored list shorter than the level count grows rather than being written past its end.

@@ -38,14 +38,11 @@ public:
     int _tileShadowSiblingIndex = 0;
     std::vector<engine::Node*> _tileGroupArray;          // tray slots in tray order
     std::vector<engine::Node*> _tileGroupAleadyPutArray; // the player's placed pieces, in order
-    std::vector<bool> isWin;
     engine::Vec3 _touchBeganPos{0.f};
-    engine::Vec3 _touchLastPos{0.f};
     engine::Node* _touchedTileGroup = nullptr;
     float time_t = 0.f; // seconds of play since the hint button last shook
     int guideIndex = 0;
     engine::Node* handTF = nullptr;
-    std::vector<bool> temp; // the open list as the last start wrote it
     bool retry = false;
     int checkShadowFrames = 0;
     bool isCheckTouch = false;
@@ -77,6 +74,10 @@ public:
     void onClickHint();
     void onClickHintVideoCall();
     void onClickRetry();
+    // A hint waits for the host's video. The player may leave it (settings, retry, another
+    // level): the board plays on and the video's late answer pays and places nothing.
+    bool hintVideoWaiting() const { return hintVideoWaiting_; }
+    void leaveHintVideo();
     void checkToShowGuide();
     void showGuide();
 
@@ -138,4 +139,7 @@ private:
     std::vector<RowAndCol> guideCells(int step) const;
 
     bool levelRejected_ = false;
+    bool hintVideoWaiting_ = false;
+    // Counts the hint videos asked for: an answer is for the one asked last, if still waited for.
+    unsigned hintVideoRequest_ = 0;
 };

@@ -262,8 +262,12 @@ void GameManager::showSettingView() {
     // A level that could not be built is paused for good: the dialog is its way back.
     GameCtrl* board = gameCtrl();
     const bool stuck = board && board->levelRejected() && gameView && gameView->activeSelf();
-    if (!menu && !stuck && Common::gState != GameState::ePlaying)
+    // A hint waiting for a video the host may never answer must not keep the player in.
+    const bool waitingHint = board && board->hintVideoWaiting();
+    if (!menu && !stuck && !waitingHint && Common::gState != GameState::ePlaying)
         return;
+    if (waitingHint)
+        board->leaveHintVideo();
     BridgeManager::showBannerAd(true);
     BridgeManager::stopRecord();
     showMask();

@@ -66,11 +66,12 @@ TEST_F(DesktopHostFixture, ClosingTheVideoEarlyRunsTheFailureCallbackOnly) {
 struct SwitchCase {
     DesktopHostOptions::Video video;
     const char* expected;
+    const char* toast; // what the host says on screen
 };
 
 TEST_F(DesktopHostFixture, VideoSwitchAnswersOnTheNextFrame) {
-    for (auto c : {SwitchCase{DesktopHostOptions::Video::Instant, "reward"},
-                   SwitchCase{DesktopHostOptions::Video::Fail, "error"}}) {
+    for (auto c : {SwitchCase{DesktopHostOptions::Video::Instant, "reward", ""},
+                   SwitchCase{DesktopHostOptions::Video::Fail, "error", "No video available right now"}}) {
         SCOPED_TRACE(c.expected);
         DesktopHostOptions options;
         options.video = c.video;
@@ -82,6 +83,11 @@ TEST_F(DesktopHostFixture, VideoSwitchAnswersOnTheNextFrame) {
         EXPECT_FALSE(host->videoShown());
         driver->step();
         EXPECT_EQ(ran, std::vector<std::string>{c.expected});
+        EXPECT_EQ(host->toast(), c.toast);
+        EXPECT_EQ(showing("Toast"), *c.toast != '\0');
+        if (*c.toast) {
+            EXPECT_EQ(textOf(overlayPart("Toast/Label")), c.toast);
+        }
     }
 }
 

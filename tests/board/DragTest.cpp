@@ -257,7 +257,6 @@ TEST_F(DragTest, SidewaysSwipeScrollsTheTrayAndLiftsNothing) {
     Node* content = board->bottomBoardContentTransform;
     float before = content->localPosition().x;
     Vec2 press = screenOf(slot(1));
-    engine::Log::Capture log;
     driver->press(press);
     driver->step();
     for (int i = 1; i <= 6; ++i) {
@@ -265,7 +264,6 @@ TEST_F(DragTest, SidewaysSwipeScrollsTheTrayAndLiftsNothing) {
         driver->step();
     }
     EXPECT_EQ(board->_touchedTileGroup, nullptr);
-    EXPECT_TRUE(log.contains("Here"));
     EXPECT_LT(content->localPosition().x, before - 10.f);
 
     // Turning upwards by 15 units or more lifts the piece under the press position.

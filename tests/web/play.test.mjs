@@ -53,3 +53,16 @@ test('the rewarded-video panel answers on a later frame: the hint comes after th
     await h.waitFor(page, (n) => window.game.probe('board').slots.filter((s) => s.piece).length === n - 1, pieces);
     await context.close();
 });
+
+test('with no video to show, a hint says so in the host\'s toast and the board plays on', async () => {
+    const context = await s.chrome.createBrowserContext();
+    const { page } = await h.open(context, s.server.url, { query: '?video=fail' });
+    await h.atMenu(page);
+    await h.tap(page, 'touch', 'Canvas/MainMenu/BtnPlay');
+    await h.waitFor(page, () => window.game.probe('board').state === 1);
+    await h.tap(page, 'touch', 'Canvas/TopView/GameIcon/BtnHint');
+    await h.waitFor(page, () => window.game.probe('node:DesktopHostOverlay/Toast').shown);
+    assert.equal((await h.probe(page, 'node:DesktopHostOverlay/Toast/Label')).text, 'No video available right now');
+    await h.waitFor(page, () => window.game.probe('board').state === 1);
+    await context.close();
+});

@@ -1,10 +1,13 @@
-// Http: libcurl easy transfers on a few worker threads fed from one queue.
+// Http: libcurl easy transfers on a few worker threads fed from one queue. libcurl (and the TLS
+// library under it) is loaded with dlopen when the first request starts, so a game that uploads
+// nothing never maps it; only its declarations are taken from the header here.
 #include "engine/platform/Http.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,17 +34,80 @@ namespace {
 
 using State = HttpRequest::State;
 
-// The worker threads of the process: a few, made on the first request (so that libcurl's global
-// set-up happens once and before any transfer), fed in order from one queue. A request released
-// while it waits is finished as cancelled without a transfer. The pool is never torn down: at
-// exit, transfers still queued or running are abandoned with the process instead of being
-// waited for, so a hung server cannot hold the program open.
+// The few libcurl functions the transfers use, looked up once in the loaded library.
+struct Curl {
+    CURLcode (*globalInit)(long flags) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL* curl, CURLoption option, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL* curl) = nullptr;
+    CURLcode (*easyGetinfo)(CURL* curl, CURLINFO info, ...) = nullptr;
+    void (*easyCleanup)(CURL* curl) = nullptr;
+    const char* (*easyStrerror)(CURLcode code) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist* list, const char* text) = nullptr;
+    void (*slistFreeAll)(curl_slist* list) = nullptr;
+};
+
+std::string& libraryName() {
+    static std::string name = "libcurl.so.4";
+    return name;
+}
+
+// Loads libcurl on the first call; null, with the reason logged once, when it or one of its
+// functions is missing. The library stays loaded for the process's life.
+const Curl* loadCurl(std::string* why) {
+    static std::string failure;
+    static const Curl* loaded = []() -> const Curl* {
+        void* handle = dlopen(libraryName().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* text = dlerror();
+            failure = "cannot load " + libraryName() + (text ? std::string(" (") + text + ")" : "");
+            Log::warning("Http: " + failure + "; uploads fail until the game is started with it installed");
+            return nullptr;
+        }
+        auto* c = new Curl; // kept with the library, for the process's life
+        bool complete = true;
+        auto find = [&](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, symbol));
+            if (!function && complete) {
+                complete = false;
+                failure = libraryName() + " has no " + symbol;
+            }
+        };
+        find(c->globalInit, "curl_global_init");
+        find(c->easyInit, "curl_easy_init");
+        find(c->easySetopt, "curl_easy_setopt");
+        find(c->easyPerform, "curl_easy_perform");
+        find(c->easyGetinfo, "curl_easy_getinfo");
+        find(c->easyCleanup, "curl_easy_cleanup");
+        find(c->easyStrerror, "curl_easy_strerror");
+        find(c->slistAppend, "curl_slist_append");
+        find(c->slistFreeAll, "curl_slist_free_all");
+        if (!complete) {
+            Log::warning("Http: " + failure + "; uploads fail");
+            delete c;
+            dlclose(handle);
+            return nullptr;
+        }
+        // Once and before any transfer, on this (the first requesting) thread.
+        c->globalInit(CURL_GLOBAL_DEFAULT);
+        Log::info("Http: loaded " + libraryName() + " for the first request");
+        return c;
+    }();
+    if (!loaded && why)
+        *why = failure;
+    return loaded;
+}
+
+// The worker threads of the process: a few, made on the first request once libcurl is loaded
+// (so that its global set-up happens once and before any transfer), fed in order from one queue.
+// A request released while it waits is finished as cancelled without a transfer. The pool is
+// never torn down: at exit, transfers still queued or running are abandoned with the process
+// instead of being waited for, so a hung server cannot hold the program open.
 class Workers {
 public:
     static constexpr int kThreads = 3;
 
     Workers() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         for (int i = 0; i < kThreads; ++i)
             std::thread([this] { run(); }).detach();
     }
@@ -114,50 +180,50 @@ HttpFailure failureOf(CURLcode rc) {
     }
 }
 
-void perform(State& s) {
+void perform(const Curl& api, State& s) {
     HttpResult& r = s.result;
-    CURL* curl = curl_easy_init();
+    CURL* curl = api.easyInit();
     if (!curl) {
         r.failure = HttpFailure::Transfer;
         r.error = "cannot start a transfer";
         return;
     }
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    curl_slist* headers = api.slistAppend(nullptr, "Content-Type: application/x-www-form-urlencoded");
     // No "Expect: 100-continue" round trip for a larger form: the server reads the body anyway.
-    headers = curl_slist_append(headers, "Expect:");
+    headers = api.slistAppend(headers, "Expect:");
 
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_URL, s.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
-    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, s.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // worker threads must not get SIGALRM
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, s.options.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, s.options.totalTimeoutMs));
+    api.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api.easySetopt(curl, CURLOPT_URL, s.url.c_str());
+    api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(curl, CURLOPT_POST, 1L);
+    api.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
+    api.easySetopt(curl, CURLOPT_COPYPOSTFIELDS, s.body.c_str());
+    api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L); // worker threads must not get SIGALRM
+    api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, s.options.connectTimeoutMs));
+    api.easySetopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, s.options.totalTimeoutMs));
     // A redirect may not leave the scheme it started in: no https answer sends us to http.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, s.scheme.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, s.options.verifyTls ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, s.options.verifyTls ? 2L : 0L);
+    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, s.scheme.c_str());
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, s.options.verifyTls ? 1L : 0L);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, s.options.verifyTls ? 2L : 0L);
     if (!s.options.caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, s.options.caFile.c_str());
+        api.easySetopt(curl, CURLOPT_CAINFO, s.options.caFile.c_str());
     // An answer that announces its size is refused before it arrives; the write callback
     // catches the ones that do not.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.options.maxResponseBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &s);
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.options.maxResponseBytes));
+    api.easySetopt(curl, CURLOPT_WRITEFUNCTION, onData);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &s);
+    api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api.easySetopt(curl, CURLOPT_XFERINFODATA, &s);
 
-    CURLcode rc = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    CURLcode rc = api.easyPerform(curl);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    api.easyCleanup(curl);
+    api.slistFreeAll(headers);
 
     if (s.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         r.failure = HttpFailure::TooLarge;
@@ -165,7 +231,7 @@ void perform(State& s) {
         r.body.clear();
     } else if (rc != CURLE_OK) {
         r.failure = s.cancelled ? HttpFailure::Cancelled : failureOf(rc);
-        r.error = errorText[0] ? errorText : curl_easy_strerror(rc);
+        r.error = errorText[0] ? errorText : api.easyStrerror(rc);
     } else if (r.status < 200 || r.status > 299) {
         r.failure = HttpFailure::Status;
         r.error = "HTTP status " + std::to_string(r.status);
@@ -187,7 +253,7 @@ void Workers::run() {
             state->result.failure = HttpFailure::Cancelled;
             state->result.error = "released before it started";
         } else {
-            perform(*state);
+            perform(*loadCurl(nullptr), *state);
         }
         state->done.store(true, std::memory_order_release);
         Engine::wake(); // the routine waiting on it resumes in the next frame
@@ -201,6 +267,10 @@ std::string lower(std::string text) {
 }
 
 } // namespace
+
+void Http::setLibrary(const std::string& name) {
+    libraryName() = name;
+}
 
 bool HttpRequest::done() const {
     return state_->done.load(std::memory_order_acquire);
@@ -240,6 +310,14 @@ std::shared_ptr<HttpRequest> Http::postForm(const std::string& url, const std::s
     }
     if (!options.verifyTls && state->scheme == "https")
         Log::warning("Http: certificate checks are off for " + url);
+    std::string why;
+    if (!loadCurl(&why)) {
+        // Finished at once, as a transfer that could not start.
+        state->result.failure = HttpFailure::Transfer;
+        state->result.error = why;
+        state->done = true;
+        return std::make_shared<HttpRequest>(state);
+    }
     workers().start(state);
     return std::make_shared<HttpRequest>(state);
 }

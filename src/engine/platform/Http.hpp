@@ -73,6 +73,9 @@ public:
     // the co_await expression: name it first, or use untilDone().)
     static std::shared_ptr<HttpRequest> postForm(const std::string& url, const std::string& body,
                                                  const HttpOptions& options = {});
+    // The libcurl that the first request loads (default "libcurl.so.4"); only a call before that
+    // request has an effect. For tests of a machine without it.
+    static void setLibrary(const std::string& name);
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/platform/Http.hpp"
 #include "engine/backend/headless/TestDriver.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Time.hpp"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -242,6 +244,56 @@ TEST_F(HttpTest, RedirectIsFollowedOnlyWithinItsScheme) {
         EXPECT_EQ(refused.failure, HttpFailure::BadUrl) << refused.error;
         EXPECT_EQ(server.requestCount(), before + 1); // only the first hop went out
     }
+}
+
+// Whether a library whose file name contains the fragment is mapped into this process.
+bool mapped(const std::string& fragment) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(HttpTest, LibcurlIsMappedOnlyOnceTheFirstRequestStarts) {
+    server.on("/lookup", Reply::json("{}"));
+    EXPECT_FALSE(mapped("libcurl")) << "mapped before any request";
+    engine::Log::Capture log;
+    const auto& result = await(Http::postForm(server.url("/lookup"), "a=1", quick()));
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(mapped("libcurl"));
+    EXPECT_EQ(log.count("loaded libcurl"), 1u);
+    EXPECT_TRUE(await(Http::postForm(server.url("/lookup"), "a=2", quick())).ok);
+    EXPECT_EQ(log.count("loaded libcurl"), 1u) << "loaded once for the process";
+}
+
+TEST_F(HttpTest, MissingLibcurlFailsEveryRequestAtOnceAndSaysWhyOnce) {
+    server.on("/lookup", Reply::json("{}"));
+    Http::setLibrary("libcurl-not-installed.so.4");
+    engine::Log::Capture log;
+    for (int i = 0; i < 2; ++i) {
+        auto request = Http::postForm(server.url("/lookup"), "a=1", quick());
+        ASSERT_TRUE(request->done()) << "a request without libcurl finishes at once";
+        EXPECT_FALSE(request->result().ok);
+        EXPECT_EQ(request->result().failure, HttpFailure::Transfer);
+        EXPECT_NE(request->result().error.find("cannot load libcurl-not-installed.so.4"), std::string::npos)
+            << request->result().error;
+    }
+    EXPECT_EQ(log.count("cannot load libcurl-not-installed.so.4"), 1u);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// A library that loads but is not libcurl: the request fails the same way.
+TEST_F(HttpTest, LibraryWithoutTheTransferFunctionsFailsTheRequest) {
+    Http::setLibrary("libm.so.6");
+    engine::Log::Capture log;
+    auto request = Http::postForm(server.url("/lookup"), "a=1", quick());
+    ASSERT_TRUE(request->done());
+    EXPECT_EQ(request->result().failure, HttpFailure::Transfer);
+    EXPECT_NE(request->result().error.find("libm.so.6 has no curl_global_init"), std::string::npos)
+        << request->result().error;
+    EXPECT_TRUE(log.contains("uploads fail"));
 }
 
 TEST(HttpUrl, OnlyWebAddressesAreTaken) {
