@@ -130,25 +130,3 @@ std::string DesktopShare::save(const engine::Texture& picture, const std::string
         *why = folder + " has no free name for the picture";
     return {};
 }
-
-std::string DesktopShare::shortName(const std::string& folder) {
-    std::string name = fs::path(folder).lexically_normal().filename().string();
-    if (name.empty()) {
-        // "/", or a path ending in a separator that normalising kept.
-        const fs::path parent = fs::path(folder).lexically_normal().parent_path();
-        name = parent.filename().empty() ? folder : parent.filename().string();
-    }
-    // Characters, not bytes: a UTF-8 sequence is never cut through.
-    size_t count = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80)
-            continue;
-        if (++count > kShortNameLength) {
-            name.resize(i);
-            while (!name.empty() && name.back() == ' ')
-                name.pop_back();
-            return name + "...";
-        }
-    }
-    return name;
-}

@@ -23,9 +23,4 @@ public:
     // this call, never one that was there (nor where a link there points). The file's path, or
     // empty with the reason in `why`.
     static std::string save(const engine::Texture& picture, const std::string& folder, std::string* why);
-
-    // The folder as a toast names it: its last name only, cut to kShortNameLength characters
-    // ("..." after them), so the message fits its box whatever the path.
-    static constexpr size_t kShortNameLength = 24;
-    static std::string shortName(const std::string& folder);
 };

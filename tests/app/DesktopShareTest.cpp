@@ -182,7 +182,7 @@ TEST_F(DesktopShareTest, ShortNamesKeepTheLastNameAndCutLongOnesWholeCharacters)
          "\xc3\x89t\xc3\xa9 \xc3\xa0 la mer, les photos..."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DesktopShare::shortName(c.folder), c.shown) << c.folder;
+        EXPECT_EQ(DesktopHost::shortFolderName(c.folder), c.shown) << c.folder;
 }
 
 TEST_F(DesktopShareTest, ThePicturesFolderComesFromTheEnvironmentTheUserDirsFileOrTheDataFolder) {
