@@ -11,6 +11,7 @@
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/resources/SceneManager.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
@@ -153,6 +154,25 @@ json openLargest() {
     return {{"stage", best.first == GameStage::eEasy ? "normal" : "expert"}, {"level", best.second}};
 }
 
+// A node's rectangle in canvas pixels from the top left: x, y, width, height.
+json canvasRect(const Node* node) {
+    const engine::Rect r = screenRect(node);
+    const engine::ScreenFrame& f = engine::Engine::get().frame();
+    return {r.x + static_cast<float>(f.x), static_cast<float>(f.windowHeight - f.y) - r.y - r.height, r.width,
+            r.height};
+}
+
+// Every button showing, with its path and rectangle.
+void collectButtons(const Node* node, const std::string& parent, json& out) {
+    if (!node->activeInHierarchy())
+        return;
+    const std::string path = parent.empty() ? node->name() : parent + "/" + node->name();
+    if (node->getComponent<engine::Button>())
+        out.push_back({{"path", path}, {"rect", canvasRect(node)}});
+    for (const auto& child : node->children())
+        collectButtons(child.get(), path, out);
+}
+
 } // namespace
 
 void PageProbe::recordFrame(double milliseconds) {
@@ -174,13 +194,14 @@ std::string PageProbe::answer(const std::string& request) {
         out["path"] = path;
         out["shown"] = node && node->activeInHierarchy();
         if (node) {
-            const engine::Rect r = screenRect(node);
-            const engine::ScreenFrame& f = engine.frame();
-            out["rect"] = {r.x + static_cast<float>(f.x),
-                           static_cast<float>(f.windowHeight - f.y) - r.y - r.height, r.width, r.height};
+            out["rect"] = canvasRect(node);
             if (auto* text = node->getComponent<engine::Text>())
                 out["text"] = text->text();
         }
+    } else if (request == "buttons") {
+        out = json::array();
+        for (const auto& root : engine.world().roots())
+            collectButtons(root.get(), "", out);
     } else if (request == "board") {
         out = boardState();
     } else if (request == "frames") {

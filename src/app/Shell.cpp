@@ -151,11 +151,18 @@ std::unique_ptr<engine::AudioOutput> Shell::openAudio(engine::Engine& engine) {
     auto output = std::make_unique<engine::DeferredAudioOutput>(
         []() -> std::unique_ptr<engine::AudioOutput> { return engine::SdlAudioOutput::open(); });
     engine::DeferredAudioOutput* deferred = output.get();
-    // Each frame until the device is open (or known to be missing), then never again.
+    // Each frame: until the device is open (or known to be missing), then for the device's upkeep
+    // (it is let go while nothing sounds); never again without a device.
     auto hook = std::make_shared<int>(0);
     *hook = engine.addHook(engine::Phase::AfterInput, [&engine, deferred, hook] {
-        if (&engine::audioOutput() != deferred || deferred->update())
+        if (&engine::audioOutput() != deferred) {
             engine.removeHook(*hook);
+        } else if (deferred->update()) {
+            if (deferred->device())
+                deferred->upkeep();
+            else
+                engine.removeHook(*hook);
+        }
     });
     return output;
 }

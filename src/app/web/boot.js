@@ -61,9 +61,38 @@
         return all;
     }
 
+    // The service worker (sw.js) keeps this version of the site for play with no network and
+    // downloads a newer one in the background. A newer one that came down during an earlier
+    // visit waits for this moment, before the game starts, to take over: the page then loads
+    // again as the new version.
+    async function currentVersion() {
+        const sw = navigator.serviceWorker;
+        if (!sw || !window.isSecureContext)
+            return;
+        let registration;
+        try {
+            registration = await sw.register('sw.js');
+        } catch (e) {
+            console.warn('The game cannot be kept for offline play: ' + e.message);
+            return;
+        }
+        if (!registration.waiting || !sw.controller)
+            return;
+        const tookOver = await new Promise((resolve) => {
+            sw.addEventListener('controllerchange', () => resolve(true), { once: true });
+            registration.waiting.postMessage('take-over');
+            // A version that cannot take over leaves this one running.
+            setTimeout(() => resolve(false), 5000);
+        });
+        if (!tookOver)
+            return;
+        location.reload();
+        await new Promise(() => {});
+    }
+
     // The sizes before compression, written by the build, so the bar is right however the
     // server sends the files.
-    const sizes = fetch('files.json').then((r) => r.json()).then((s) => {
+    const sizes = currentVersion().then(() => fetch('files.json')).then((r) => r.json()).then((s) => {
         progress.total = Math.max(1, (s['game.wasm'] || 0) + (s['game.data'] || 0));
     });
     // When each step of the start was done, in ms since the page was opened (for bench/web).
@@ -223,6 +252,16 @@
         Module.stringToUTF8(s, p, n);
         return p;
     }
+
+    // A hidden page plays no sound: it stands still where it was and goes on when the page is back.
+    document.addEventListener('visibilitychange', () => {
+        if (!Module.gameAudio)
+            return;
+        if (document.hidden)
+            Module.gameAudio.pause();
+        else
+            Module.gameAudio.resume();
+    });
 
     const script = document.createElement('script');
     script.src = 'game.js';

@@ -24,6 +24,9 @@ public:
     virtual void setVolume(int channel, float volume) = 0;
     // True while the channel's clip (or one of its one-shots) is still sounding.
     virtual bool isPlaying(int channel) const = 0;
+    // Once a frame: the output's own upkeep (a device output lets its device go when nothing has
+    // sounded for a while).
+    virtual void upkeep() {}
 };
 
 // The process's output; a NullAudioOutput until the app installs another one. Installing null

@@ -93,4 +93,9 @@ bool DeferredAudioOutput::isPlaying(int channel) const {
     return it != wanted_.end() && it->second.playing;
 }
 
+void DeferredAudioOutput::upkeep() {
+    if (settled_ && device_)
+        device_->upkeep();
+}
+
 } // namespace engine

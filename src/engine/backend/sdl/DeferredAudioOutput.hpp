@@ -30,6 +30,7 @@ public:
     void stop(int channel) override;
     void setVolume(int channel, float volume) override;
     bool isPlaying(int channel) const override;
+    void upkeep() override;
 
     // Takes the device over once it is open; true from then on (also when there is none).
     bool update();

@@ -1,13 +1,11 @@
-// SdlAudioOutput: device opening, chunk cache, channel mapping and the one-shot pool.
+// SdlAudioOutput: the device, opened and let go with the sound, the clip cache, and the hand-over
+// of requests to the mixer.
 #include "engine/backend/sdl/SdlAudioOutput.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <algorithm>
-#include <cmath>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -16,11 +14,6 @@
 namespace engine {
 
 namespace {
-int mixVolume(float volume) {
-    if (!std::isfinite(volume))
-        return 0;
-    return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
-}
 #if defined(__linux__)
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
@@ -47,113 +40,143 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open() {
         return nullptr;
     }
     silenceAlsaErrors();
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::warning(std::string("No audio device (") + Mix_GetError() + "); the game plays silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput());
+    std::string error;
+    if (!out->openDevice(error)) {
+        Log::warning("No audio device (" + error + "); the game plays silently");
         return nullptr;
     }
-    Mix_Init(MIX_INIT_OGG);
-    std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput());
-    out->allocated_ = Mix_AllocateChannels(kOneShotChannels + 8);
-    Mix_ReserveChannels(out->allocated_);
     return out;
 }
 
 SdlAudioOutput::~SdlAudioOutput() {
-    Mix_HaltChannel(-1);
-    for (auto& [path, chunk] : chunks_)
-        if (chunk)
-            Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+    closeDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioOutput::chunk(const AudioClipPtr& clip) {
-    if (!clip)
-        return nullptr;
-    auto it = chunks_.find(clip->path);
-    if (it != chunks_.end())
-        return it->second;
-    Mix_Chunk* c = clip->filePath.empty() ? nullptr : Mix_LoadWAV(clip->filePath.c_str());
-    if (!c)
-        Log::warning("Audio: cannot load the clip " + clip->path + " (" +
-                     (clip->filePath.empty() ? std::string("no file") : std::string(Mix_GetError())) + ")");
-    chunks_[clip->path] = c;
-    return c;
+bool SdlAudioOutput::openDevice(std::string& error) {
+    SDL_AudioSpec want{};
+    want.freq = ClipMixer::kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = ClipMixer::kChannels;
+    want.samples = kBufferFrames;
+    want.callback = &SdlAudioOutput::fill;
+    want.userdata = this;
+    SDL_AudioSpec have;
+    // No changes allowed: SDL converts to whatever the hardware takes, so the mixer and the clips
+    // keep one format whichever device is open.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        idleFrames_ = 0;
+        idle_ = false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
-int SdlAudioOutput::mixerChannel(int channel) {
-    if (channel < 0 || channel > 4096)
-        return -1;
-    int wanted = kOneShotChannels + channel + 1;
-    if (wanted > allocated_) {
-        allocated_ = Mix_AllocateChannels(std::max(wanted, allocated_ * 2));
-        Mix_ReserveChannels(allocated_);
+void SdlAudioOutput::closeDevice() {
+    if (device_ == 0)
+        return;
+    // Waits for the device's thread to end; it is not inside fill() holding the lock meanwhile.
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    idle_ = false;
+}
+
+void SdlAudioOutput::fill(void* self, uint8_t* stream, int bytes) {
+    auto* out = static_cast<SdlAudioOutput*>(self);
+    const auto frames = static_cast<size_t>(bytes) / (sizeof(int16_t) * ClipMixer::kChannels);
+    bool tell = false;
+    {
+        std::lock_guard lock(out->mutex_);
+        out->mixer_.mix(reinterpret_cast<int16_t*>(stream), frames);
+        if (!out->mixer_.silent())
+            out->idleFrames_ = 0;
+        else if ((out->idleFrames_ += static_cast<int>(frames)) >= kIdleFrames)
+            tell = !out->idle_.exchange(true);
     }
-    return kOneShotChannels + channel;
+    // The main thread may be asleep on a still screen: it wakes once to close the device.
+    if (tell)
+        Engine::wake();
+}
+
+void SdlAudioOutput::upkeep() {
+    if (device_ == 0 || !idle_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!mixer_.silent()) {
+            idle_ = false;
+            idleFrames_ = 0;
+            return;
+        }
+    }
+    closeDevice();
+}
+
+bool SdlAudioOutput::wake() {
+    if (device_ != 0)
+        return true;
+    if (reopenFailed_)
+        return false;
+    std::string error;
+    if (openDevice(error))
+        return true;
+    reopenFailed_ = true;
+    Log::warning("Audio: the sound device did not open again (" + error + "); the game plays silently");
+    return false;
+}
+
+MixerClipPtr SdlAudioOutput::clip(const AudioClipPtr& clip) {
+    if (!clip)
+        return nullptr;
+    auto it = clips_.find(clip->path);
+    if (it != clips_.end())
+        return it->second;
+    std::string error = "no file";
+    MixerClipPtr decoded = clip->filePath.empty() ? nullptr : ClipMixer::load(clip->filePath, error);
+    if (!decoded)
+        Log::warning("Audio: cannot load the clip " + clip->path + " (" + error + ")");
+    clips_[clip->path] = decoded;
+    return decoded;
 }
 
 void SdlAudioOutput::play(int channel, const AudioClipPtr& clip, bool loop, float volume) {
-    int m = mixerChannel(channel);
-    if (m < 0)
-        return;
-    Mix_HaltChannel(m);
-    Mix_Chunk* c = chunk(clip);
-    if (!c)
-        return;
-    Mix_Volume(m, mixVolume(volume));
-    Mix_PlayChannel(m, c, loop ? -1 : 0);
+    MixerClipPtr c = this->clip(clip);
+    if (c && !wake())
+        c = nullptr;
+    std::lock_guard lock(mutex_);
+    mixer_.play(channel, std::move(c), loop, volume);
+    idleFrames_ = 0;
 }
 
 void SdlAudioOutput::playOneShot(int channel, const AudioClipPtr& clip, float volume) {
-    if (mixerChannel(channel) < 0)
+    MixerClipPtr c = this->clip(clip);
+    if (!c || !wake())
         return;
-    Mix_Chunk* c = chunk(clip);
-    if (!c)
-        return;
-    // A free pool channel, or else the one whose sound started longest ago.
-    int slot = -1;
-    for (int i = 0; i < kOneShotChannels && slot < 0; ++i)
-        if (!Mix_Playing(i))
-            slot = i;
-    if (slot < 0)
-        slot =
-            static_cast<int>(std::min_element(oneShotAge_.begin(), oneShotAge_.end()) - oneShotAge_.begin());
-    oneShotOwner_[slot] = channel;
-    oneShotAge_[slot] = ++oneShotCounter_;
-    Mix_Volume(slot, mixVolume(volume));
-    Mix_PlayChannel(slot, c, 0);
+    std::lock_guard lock(mutex_);
+    mixer_.playOneShot(channel, std::move(c), volume);
+    idleFrames_ = 0;
 }
 
 void SdlAudioOutput::stop(int channel) {
-    int m = mixerChannel(channel);
-    if (m < 0)
-        return;
-    Mix_HaltChannel(m);
-    for (int i = 0; i < kOneShotChannels; ++i)
-        if (oneShotOwner_[i] == channel) {
-            Mix_HaltChannel(i);
-            oneShotOwner_[i] = -1;
-        }
+    std::lock_guard lock(mutex_);
+    mixer_.stop(channel);
 }
 
 void SdlAudioOutput::setVolume(int channel, float volume) {
-    int m = mixerChannel(channel);
-    if (m < 0)
-        return;
-    Mix_Volume(m, mixVolume(volume));
+    std::lock_guard lock(mutex_);
+    mixer_.setVolume(channel, volume);
 }
 
 bool SdlAudioOutput::isPlaying(int channel) const {
-    if (channel < 0 || kOneShotChannels + channel >= allocated_)
-        return false;
-    if (Mix_Playing(kOneShotChannels + channel))
-        return true;
-    for (int i = 0; i < kOneShotChannels; ++i)
-        if (oneShotOwner_[i] == channel && Mix_Playing(i))
-            return true;
-    return false;
+    std::lock_guard lock(mutex_);
+    return mixer_.isPlaying(channel);
 }
 
 } // namespace engine

@@ -1,22 +1,24 @@
-// SdlAudioOutput: the audio output on SDL2_mixer: engine channels on mixer channels, clips loaded
-// once by resource path.
+// SdlAudioOutput: the audio output on SDL's own audio device, fed by the game's clip mixer; clips
+// loaded once by resource path.
 #pragma once
 
+#include "engine/backend/sdl/ClipMixer.hpp"
 #include "engine/platform/AudioOutput.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
-
-struct Mix_Chunk;
 
 namespace engine {
 
-// Each engine channel has its own mixer channel for its clip; one-shots go to a shared pool of
-// mixer channels and remember which engine channel they belong to, so that stopping a channel
-// silences its one-shots too. Clips are decoded whole (they are short, and the music loop must
-// restart without a gap) and kept for the output's life.
+// The device is open only while there is something to hear: once the mixer has been silent for
+// kIdleFrames, the device's thread asks the main thread (through Engine::wake) to close it, so a
+// still screen with nothing playing costs no wake-ups at all; the next sound opens it again.
+// Its buffer is large (about 46 ms) so that the music wakes the sound thread at most ~22 times a
+// second.
 class SdlAudioOutput : public AudioOutput {
 public:
     // Opens the default audio device; null, with one log line, when there is none.
@@ -30,22 +32,32 @@ public:
     void stop(int channel) override;
     void setVolume(int channel, float volume) override;
     bool isPlaying(int channel) const override;
+    // Closes the device once the sound thread has found it silent for long enough.
+    void upkeep() override;
 
-    // Mixer channels kept for one-shots; the engine's channels come after them.
-    static constexpr int kOneShotChannels = 8;
+    // Frames per device buffer, and the silence after which the device is let go (half a second).
+    static constexpr int kBufferFrames = 2048;
+    static constexpr int kIdleFrames = ClipMixer::kRate / 2;
 
     // The decoded clip for a resource, loaded on first use; null (logged once) when it cannot be.
-    Mix_Chunk* chunk(const AudioClipPtr& clip);
+    MixerClipPtr clip(const AudioClipPtr& clip);
+    bool deviceOpen() const { return device_ != 0; }
 
 private:
     SdlAudioOutput() = default;
-    int mixerChannel(int channel); // grows the mixer's channels as needed; -1 for a bad channel
+    bool openDevice(std::string& error);
+    void closeDevice();
+    // Opens the device again for a sound about to start; false (logged once) when it will not.
+    bool wake();
+    static void fill(void* self, uint8_t* stream, int bytes);
 
-    std::map<std::string, Mix_Chunk*> chunks_; // by resource path; null for clips that failed
-    std::vector<int> oneShotOwner_ = std::vector<int>(kOneShotChannels, -1);
-    std::vector<unsigned> oneShotAge_ = std::vector<unsigned>(kOneShotChannels, 0);
-    unsigned oneShotCounter_ = 0;
-    int allocated_ = 0;
+    std::map<std::string, MixerClipPtr> clips_; // by resource path; null for clips that failed
+    mutable std::mutex mutex_;                  // the mixer and idle count, shared with the device
+    ClipMixer mixer_;
+    int idleFrames_ = 0;
+    std::atomic<bool> idle_{false}; // the device has been silent long enough to close
+    uint32_t device_ = 0;           // SDL's device id; 0 while closed
+    bool reopenFailed_ = false;
 };
 
 } // namespace engine

@@ -31,7 +31,8 @@ EM_JS(int, web_canvas_read, (int x, int y, int width, int height, unsigned char*
 } // namespace
 
 WebBackend::WebBackend(WebRenderer::Fonts fonts) : renderer_(std::move(fonts)) {
-    renderer_.clearColor = {0.f, 0.f, 0.f, 1.f};
+    // Beside the game's frame (a landscape or a wide window) the page shows the table.
+    renderer_.clearColor = Color::rgba8(0xf4, 0xec, 0xdc);
     readSize();
 }
 

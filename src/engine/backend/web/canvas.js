@@ -656,7 +656,7 @@ Module.gameInput = (function () {
 // --- sound ---
 
 Module.gameAudio = (function () {
-    let context = null, master = null;
+    let context = null, master = null, pausedByPage = false;
     const buffers = new Map();  // clip file -> AudioBuffer
     const channels = new Map(); // channel -> {main, want, gain, shots}
 
@@ -822,6 +822,19 @@ Module.gameAudio = (function () {
         },
         running() {
             return !!context && context.state === 'running';
+        },
+        // While the page is hidden the sound stands still, and goes on from there when it is back.
+        pause() {
+            if (context && context.state === 'running') {
+                pausedByPage = true;
+                context.suspend();
+            }
+        },
+        resume() {
+            if (pausedByPage && context) {
+                pausedByPage = false;
+                context.resume();
+            }
         },
         play(n, file, loop, volume, oneShot) {
             const c = channel(n);
