@@ -2,13 +2,13 @@
 // at 1080x1920, on SDL's software renderer in memory and, when there is a display, in a window
 // with the renderer the machine offers and with the software one.
 #include "engine/backend/headless/TestDriver.hpp"
-#include "engine/backend/sdl/LightSweep.hpp"
 #include "engine/backend/sdl/SdlBackend.hpp"
 #include "engine/backend/sdl/SdlRenderer.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/LightSweep.hpp"
 #include "engine/resources/ImageDecoder.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectMask2D.hpp"

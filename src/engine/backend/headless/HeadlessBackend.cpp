@@ -1,10 +1,7 @@
 // HeadlessBackend: injected input, counted frames, a neutral capture.
 #include "engine/backend/headless/HeadlessBackend.hpp"
 
-#include "engine/core/Assets.hpp"
-
-#include <algorithm>
-#include <cmath>
+#include "engine/render/CaptureArea.hpp"
 
 namespace engine {
 
@@ -15,24 +12,18 @@ void HeadlessBackend::pollEvents(Input& input) {
     }
 }
 
-void HeadlessBackend::render(World&, const ScreenFrame&, bool dirty) {
+void HeadlessBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
     ++framesDrawn_;
     if (dirty)
         ++dirtyFrames_;
+    // A frame that changed nothing shows what the last one did.
+    if (dirty || !drawn_ || frame.width != list_.width() || frame.height != list_.height())
+        list_.build(world, frame.width, frame.height);
+    drawn_ = true;
 }
 
 std::shared_ptr<Texture> HeadlessBackend::capture(Rect pixels) {
-    int w = static_cast<int>(std::lround(pixels.width));
-    int h = static_cast<int>(std::lround(pixels.height));
-    if (w <= 0 || h <= 0)
-        return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->width = w;
-    tex->height = h;
-    tex->format = Texture::Format::RGB24;
-    tex->pixels.assign(static_cast<size_t>(w) * h * 3, 128);
-    tex->version = 1;
-    return tex;
+    return CaptureArea::of(pixels).blank(128);
 }
 
 } // namespace engine

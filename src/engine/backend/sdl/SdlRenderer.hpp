@@ -6,6 +6,8 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/ScreenFrame.hpp"
 #include "engine/core/Types.hpp"
+#include "engine/render/DrawList.hpp"
+#include "engine/render/LightSweep.hpp"
 
 #include <SDL_render.h>
 
@@ -16,13 +18,7 @@
 namespace engine {
 
 class World;
-class Node;
-class Image;
-class RawImage;
-class Text;
 struct Texture;
-struct ImageQuad;
-struct UiNodeState;
 
 // Works with any SDL renderer: a window's, or a software renderer on a surface (tests and
 // benchmarks). The design canvas is 750 units across the frame, whatever its size in pixels,
@@ -30,10 +26,11 @@ struct UiNodeState;
 // Around a frame narrower than the output the backdrop is drawn, stretched over the whole output
 // and shaded a little, so that the game's own background seems to run on at the sides.
 //
-// Nodes are drawn in tree order (parents first, earlier siblings first) and every graphic on a
-// node in component order. Images without a sprite fill their rectangle with their colour; an
-// image whose sprite has no picture draws nothing. Images whose material has the "LightSweep"
-// shader get the band of light of LightSweep over their shape.
+// What is drawn is the world's DrawList, carried out command by command: the tree order, the
+// clips and the sizes pictures and texts are rendered at are the list's. Here are only the
+// renderings (SdlTextureCache, SdlTextCache) and how SDL draws them fastest: upright quads as
+// blits on whole pixels, others as geometry, the light sweep as added light through the
+// picture's silhouette.
 class SdlRenderer {
 public:
     struct Stats {
@@ -52,6 +49,8 @@ public:
     void draw(World& world);
     // forCapture leaves the host's layers out (Node::hostLayer).
     void draw(World& world, const ScreenFrame& frame, bool forCapture = false);
+    // The commands of the last frame drawn.
+    const DrawList& drawList() const { return list_; }
     // A rectangle of what was drawn (frame pixels, origin at the frame's bottom left) as a 24-bit
     // RGB texture, rows from the top. The texture has the size asked for, fractions dropped; parts
     // outside the frame are black. Null for an empty rectangle or when the renderer cannot read.
@@ -81,15 +80,12 @@ public:
     float sideShade = 0.06f;
 
 private:
-    struct Affine; // a node's local-to-screen mapping
     void drawBackdrop(int outputWidth, int outputHeight);
-    bool applyClip(const UiNodeState& state);
-    void drawNode(Node& node, const UiNodeState& state);
-    void drawImage(const Image& image, const Affine& m, float alpha);
-    void drawRawImage(const RawImage& image, const Affine& m, float alpha);
-    void drawText(const Text& text, const Affine& m, float alpha);
-    void drawSweep(const Image& image, const Affine& m, float alpha, SDL_Texture* drawn,
-                   const ImageQuad* quads, int quadCount);
+    void execute(const DrawCommand& c);
+    void clip(const DrawCommand& c);
+    void drawPicture(const DrawCommand& c);
+    void drawText(const DrawCommand& c);
+    void drawSweep(const DrawCommand& c);
     // One quad of `local` space showing the texture between two UV corners (v from the top), or
     // filled with the colour without a texture: blitted at once when the node is upright,
     // otherwise added to the geometry that submit() sends.
@@ -103,9 +99,10 @@ private:
     int width_ = 0, height_ = 0; // the frame's size
     SDL_Rect frame_{0, 0, 0, 0}; // where the frame lies on the output, y from the top
     float pixelsPerUnit_ = 1.f;
-    bool clipped_ = false;
-    SDL_Rect clip_{0, 0, 0, 0};
+    DrawList list_;
+    SDL_Texture* lastPicture_ = nullptr; // what the last Picture command drew with, for its sweep
     bool wantsRedraw_ = false;
+    std::vector<LightSweep::Vertex> triangles_;
     Stats stats_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -4,6 +4,7 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/CaptureArea.hpp"
 
 #include <emscripten.h>
 
@@ -96,18 +97,11 @@ void WebBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
 }
 
 std::shared_ptr<Texture> WebBackend::capture(Rect pixels) {
-    if (!(pixels.width >= 1.f) || !(pixels.height >= 1.f) || !std::isfinite(pixels.x) ||
-        !std::isfinite(pixels.y))
+    const CaptureArea area = CaptureArea::of(pixels);
+    std::shared_ptr<Texture> out = area.blank();
+    if (!out)
         return nullptr;
-    const int x = static_cast<int>(std::floor(pixels.x)), y = static_cast<int>(std::floor(pixels.y));
-    const int w = static_cast<int>(std::min(pixels.width, 16384.f));
-    const int h = static_cast<int>(std::min(pixels.height, 16384.f));
-    auto out = std::make_shared<Texture>();
-    out->width = w;
-    out->height = h;
-    out->format = Texture::Format::RGB24;
-    out->pixels.assign(static_cast<size_t>(w) * h * 3, 0);
-    out->version = 1;
+    const int x = area.x, y = area.y, w = area.width, h = area.height;
     // The game's own picture: what the host shows over it (an ad, a video) is drawn away for the
     // read and back after it.
     const bool hostShown = world_ && world_->hostLayerShown();

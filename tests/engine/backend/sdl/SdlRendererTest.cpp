@@ -1,9 +1,9 @@
 // The renderer on a software canvas: what lands on which pixels, in which colour.
 #include "SoftwareCanvas.hpp"
 
-#include "engine/backend/sdl/LightSweep.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
+#include "engine/render/LightSweep.hpp"
 #include "engine/resources/ImageDecoder.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"

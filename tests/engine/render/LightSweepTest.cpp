@@ -1,5 +1,5 @@
 // The band of light: where it is for a position, and the triangles that draw it.
-#include "engine/backend/sdl/LightSweep.hpp"
+#include "engine/render/LightSweep.hpp"
 
 #include "engine/core/Assets.hpp"
 

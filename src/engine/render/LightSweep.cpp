@@ -1,5 +1,5 @@
 // LightSweep: the band's profile and its clipping to an image's quads.
-#include "engine/backend/sdl/LightSweep.hpp"
+#include "engine/render/LightSweep.hpp"
 
 #include "engine/core/Assets.hpp"
 
