@@ -17,8 +17,9 @@ endif()
 
 install(PROGRAMS $<TARGET_FILE:game> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${GAME_INSTALL_NAME})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${GAME_INSTALL_ASSETS})
-install(FILES ${CMAKE_SOURCE_DIR}/dist/tile-puzzle.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The icon lives with the assets, where the window also takes it from.
+install(FILES ${CMAKE_SOURCE_DIR}/assets/icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${GAME_INSTALL_NAME}.svg)
 # The menu entry names the program and the icon by their installed paths, which are known only
 # once the prefix is: it is written at install time.
 install(CODE "

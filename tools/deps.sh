@@ -12,6 +12,8 @@ packages=(
 web=(emscripten python3)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth openssl)
+    # Another program's view of the window (its icon): xdotool finds it, xprop reads it.
+    packages+=(xdotool x11-utils)
     # clang with its libFuzzer runtime, for the fuzz targets of fuzz/.
     packages+=(clang libclang-rt-dev)
     # The browser build and the browser it is tested in.

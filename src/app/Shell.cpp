@@ -12,12 +12,17 @@
 #include "engine/platform/AudioOutput.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/resources/AssetFolder.hpp"
+#include "engine/resources/ImageDecoder.hpp"
 #include "engine/resources/Resources.hpp"
 #include "screens/GameStart.hpp"
+
+#include <SDL.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -191,6 +196,7 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
         engine::SdlBackend& backend = *window;
         engine::Engine engine(std::move(window));
         engine.setWindowSize(backend.pixelWidth(), backend.pixelHeight());
+        armWindowIcon(engine, backend);
 
         GameStart start;
         start.services.audio = openAudio(engine);
@@ -249,6 +255,32 @@ void Shell::armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, s
             failed = true;
         }
         engine.quit();
+    });
+}
+
+void Shell::armWindowIcon(engine::Engine& engine, engine::SdlBackend& backend) {
+    // After the first frame, so that drawing the icon does not hold the game's first picture back.
+    auto hook = std::make_shared<int>(0);
+    *hook = engine.addHook(engine::Phase::AfterDraw, [&engine, &backend, hook] {
+        engine.removeHook(*hook);
+        constexpr int kIconPixels = 64;
+        const std::string file = engine::Resources::root() + "/" + kIconFile;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream source;
+        source << in.rdbuf();
+        std::string why = "the file cannot be read";
+        auto icon =
+            in ? engine::ImageDecoder::rasterizeSvg(source.str(), kIconPixels, kIconPixels, &why) : nullptr;
+        if (!icon || icon->format != engine::Texture::Format::RGBA32 || icon->pixels.empty()) {
+            engine::Log::warning("The window has no icon: " + file + ": " + why);
+            return;
+        }
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            icon->pixels.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface)
+            return;
+        SDL_SetWindowIcon(backend.sdlWindow(), surface);
+        SDL_FreeSurface(surface);
     });
 }
 

@@ -63,6 +63,10 @@ public:
     // set when the picture cannot be taken or written.
     static void armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, std::string path,
                               int frames, bool& failed);
+    // The game's icon (kIconFile in the assets) on the window, for the taskbar and the window
+    // switcher; set once the first frame is drawn.
+    static constexpr const char* kIconFile = "icon.svg";
+    static void armWindowIcon(engine::Engine& engine, engine::SdlBackend& backend);
     // Ends the program after `frames` frames.
     static void armFrameLimit(engine::Engine& engine, int frames);
     // Prints "first-frame-epoch-ns=<n>" to stdout when the first frame reaches the screen.

@@ -316,6 +316,11 @@ void GameCtrl::rejectLevel(bool tellPlayer) {
 }
 
 void GameCtrl::resetGameData() {
+    // A held piece is drawn above the board, under neither of the two.
+    if (_touchedTileGroup && !_touchedTileGroup->isChildOf(playBoard) &&
+        !_touchedTileGroup->isChildOf(bottomBoardContentTransform))
+        _touchedTileGroup->destroyNow();
+    _touchedTileGroup = nullptr;
     auto clear = [](Node* parent) {
         if (!parent)
             return;
@@ -408,12 +413,21 @@ bool GameCtrl::isSelectedBottomTileGroup() {
     Node* group = _tileGroupArray[static_cast<size_t>(k)]->find("Group");
     if (!group)
         return false;
-    group->setParent(playBoard, true);
-    group->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
+    holdAboveAll(group);
     _touchedTileGroup = group;
-    group->setAsLastSibling();
     setTrayScrolling(false);
     return true;
+}
+
+void GameCtrl::holdAboveAll(Node* piece) {
+    // At the board's cell scale first, then to the end of the canvas the board is drawn in,
+    // where it stays put on screen.
+    piece->setParent(playBoard, true);
+    piece->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
+    Node* top = node();
+    while (top->parent())
+        top = top->parent();
+    piece->setParent(top, true);
 }
 
 void GameCtrl::checkAleadyPutTileGroup() {
@@ -432,8 +446,9 @@ void GameCtrl::checkAleadyPutTileGroup() {
             continue;
         _touchedTileGroup = piece;
         _tileGroupAleadyPutArray.erase(_tileGroupAleadyPutArray.begin() + static_cast<long>(k));
-        piece->setAsLastSibling();
+        // Its cells are read in the board's space before it leaves the board.
         setMapInfo(piece, eFree);
+        holdAboveAll(piece);
         return;
     }
 }
@@ -465,6 +480,7 @@ void GameCtrl::checkTileGroupShadow(bool canPut) {
     if (!_tileGroupShadow) {
         _tileGroupShadow = Node::instantiate(*_touchedTileGroup, playBoard);
         _tileGroupShadow->setName("Shadow");
+        _tileGroupShadow->setLocalScale(Vec3(_tileScale, _tileScale, 1.f));
         _tileGroupShadow->setSiblingIndex(_tileShadowSiblingIndex);
         if (TileGroupCtrl* shadow = groupCtrl(_tileGroupShadow))
             shadow->setToShadowTile();
@@ -472,7 +488,7 @@ void GameCtrl::checkTileGroupShadow(bool canPut) {
     _tileGroupShadow->setActive(true);
     const RowAndCol a = getTileGroupBeganRC(_touchedTileGroup);
     const Vec3 p = boardPosition(_touchedTileGroup->child(0));
-    const Vec3 piece = _touchedTileGroup->localPosition();
+    const Vec3 piece = boardPosition(_touchedTileGroup);
     const Vec2 cell = cellCenter(a);
     _tileGroupShadow->setLocalPosition(Vec3(piece.x - p.x + cell.x, piece.y - p.y + cell.y, 0.f));
 }

@@ -60,6 +60,9 @@ public:
     void onTouchMoved();
     void onTouchEnded();
     bool isSelectedBottomTileGroup();
+    // A lifted piece is drawn above everything of the game (the top bar and dialogs too) while
+    // the finger holds it; a drop puts it back on the board or in its tray slot.
+    void holdAboveAll(engine::Node* piece);
     void checkAleadyPutTileGroup();
     RowAndCol getTileGroupBeganRC(engine::Node* tileGroup) const;
     bool checkCanPut(std::vector<RowAndCol>& mapUseArray, bool isCheckAlready) const;

@@ -4,6 +4,8 @@
 #include "board/TileCtrl.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Image.hpp"
 #include "progress/Common.hpp"
 #include "progress/PieceShape.hpp"
 
@@ -55,6 +57,8 @@ void TileGroupCtrl::init(const TileDataItem& tdt, const std::vector<engine::Spri
             }
             if (tile)
                 tile->init(TileType::eManualFill, cell.row, cell.col, sp);
+            if (sp)
+                addEdge(tileNode);
         }
         const float kx = static_cast<float>(cell.position % 4);
         const float ky = static_cast<float>(cell.position / 4);
@@ -66,6 +70,22 @@ void TileGroupCtrl::init(const TileDataItem& tdt, const std::vector<engine::Spri
     self->setSize(size);
     if (slot)
         slot->setSize(size);
+}
+
+void TileGroupCtrl::addEdge(Node* tileNode) {
+    static constexpr const char* kEdgeSprite = "sprites/board/tile_edge";
+    Node* edge = tileNode->createChild(kEdgeName);
+    edge->setAnchors({0.f, 0.f}, {1.f, 1.f});
+    edge->setSizeDelta({0.f, 0.f});
+    auto* image = edge->addComponent<engine::Image>();
+    image->setSprite(engine::Resources::loadSprite(kEdgeSprite));
+    image->setRaycastTarget(false);
+}
+
+void TileGroupCtrl::showEdges(bool on) {
+    for (TileCtrl* t : tiles())
+        if (Node* edge = t->node()->find(kEdgeName))
+            edge->setActive(on);
 }
 
 void TileGroupCtrl::setTile(TileType type) {
@@ -80,11 +100,14 @@ void TileGroupCtrl::setToShadowTile() {
 void TileGroupCtrl::setDown() {
     for (TileCtrl* t : tiles())
         t->addMaterial();
+    // On the board the picture is whole again: its tiles need no edge.
+    showEdges(false);
 }
 
 void TileGroupCtrl::rollback(Node* parent) {
     for (TileCtrl* t : tiles())
         t->removeMaterial();
+    showEdges(true);
     if (!Common::isGeniusLevel)
         setTile(TileType::eManualFill);
     if (!parent)

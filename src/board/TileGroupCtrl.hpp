@@ -41,5 +41,13 @@ public:
     // The tiles in layout order (the node's children).
     std::vector<TileCtrl*> tiles() const;
 
+    // A picture piece's tiles carry an edge (a child of this name) while the piece is off the
+    // board, so that light parts of the picture do not melt into the white tray.
+    static constexpr const char* kEdgeName = "Edge";
+    void showEdges(bool on);
+
     void fields(engine::FieldVisitor& v) override;
+
+private:
+    static void addEdge(engine::Node* tileNode);
 };

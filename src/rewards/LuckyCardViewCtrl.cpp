@@ -78,6 +78,11 @@ void LuckyCardViewCtrl::onEnable() {
     show(node()->find("btnNext"), false);
     canOpenBoxCount = freeOpeningsFor(engine::Random::value());
     canClick = false;
+    // The cards open face down: the template's faces would show their amounts while the view
+    // grows in, before the shuffle turns them.
+    if (boardTF)
+        for (auto& card : boardTF->children())
+            show(face(card.get()), false);
     node()->setLocalScale(Vec3(0.01f, 0.01f, 1.f));
     engine::Weak<LuckyCardViewCtrl> self(this);
     Tweens::sequence()

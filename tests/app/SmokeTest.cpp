@@ -90,6 +90,31 @@ TEST(Smoke, TheGameStartsOnItsFirstScreenByDefault) {
     EXPECT_GE(picture->colours, 20u) << "a blank or single-colour window";
 }
 
+// The window carries the game's icon, as a taskbar reads it: the X property the desktop's panels
+// show, read by another program (xprop) while the game runs.
+TEST(Smoke, TheWindowCarriesTheGamesIcon) {
+    Xvfb x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    const std::string script = R"(
+"$0" --size 450x800 --frames 400 & game=$!
+for i in $(seq 100); do
+    w=$(xdotool search --name '^Tile Puzzle$' 2>/dev/null | head -n 1)
+    if [ -n "$w" ]; then
+        icon=$(xprop -id "$w" _NET_WM_ICON | head -n 1)
+        case $icon in *"Icon ("*) echo "window icon: $icon"; break ;; esac
+    fi
+    sleep 0.1
+done
+wait $game
+)";
+    RunResult r = run("/bin/sh", {"-c", script, GAME_BINARY}, programEnv(x.display()), 90);
+    ASSERT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("window icon: _NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("has no icon"), std::string::npos) << r.output;
+}
+
 TEST(Smoke, APhoneSizedWindowIsDrawnAtItsFullPixelSize) {
     Xvfb x(1200, 2500);
     ASSERT_TRUE(x.started()) << x.error();

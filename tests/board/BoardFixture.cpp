@@ -144,6 +144,10 @@ TileGroupCtrl* BoardFixture::pieceOfSlot(size_t k) const {
     Node* group = slot(k)->find("Group");
     if (group)
         return group->getComponent<TileGroupCtrl>();
+    // A held piece is drawn above the board, outside it.
+    if (Node* held = board->_touchedTileGroup)
+        if (auto* g = held->getComponent<TileGroupCtrl>(); g && g->bottomIndex == static_cast<int>(k))
+            return g;
     for (auto& child : board->playBoard->children())
         if (auto* g = child->getComponent<TileGroupCtrl>();
             g && g->bottomIndex == static_cast<int>(k) && child.get() != board->_tileGroupShadow)

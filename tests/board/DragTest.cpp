@@ -70,10 +70,42 @@ TEST_P(HeldPiece, PivotFloatsFingerDistanceAboveThePointer) {
         EXPECT_NEAR(piece->position().x, expected.x, 1e-3f);
         EXPECT_NEAR(piece->position().y, expected.y, 1e-3f);
     }
-    EXPECT_EQ(piece->parent(), board->playBoard);
-    EXPECT_EQ(piece->siblingIndex(), static_cast<int>(board->playBoard->childCount()) - 1);
-    EXPECT_EQ(piece->localScale(), Vec3(board->_tileScale, board->_tileScale, 1.f));
+    // Held, it is the last thing its canvas draws, after the top bar, at the board's cell scale.
+    Node* canvas = piece->parent();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->parent(), nullptr);
+    EXPECT_EQ(piece->siblingIndex(), static_cast<int>(canvas->childCount()) - 1);
+    Node* top = driver->find("Canvas/TopView");
+    ASSERT_NE(top, nullptr);
+    EXPECT_LT(top->siblingIndex(), piece->siblingIndex());
+    const Vec3 boardScale = board->playBoard->lossyScale() * board->_tileScale;
+    EXPECT_NEAR(piece->lossyScale().x, boardScale.x, 1e-4f);
+    EXPECT_NEAR(piece->lossyScale().y, boardScale.y, 1e-4f);
     EXPECT_FALSE(board->trayScroll()->horizontal());
+}
+
+// The window changes under a held piece: the pointer is where it was on the window, which lies
+// elsewhere in the new frame, and the piece goes there without waiting for the pointer to move.
+TEST_F(DragTest, AfterAResizeAHeldPieceFollowsThePointersNewPlace) {
+    play(snapLevel());
+    ASSERT_TRUE(lift(slotOf("111")));
+    Node* piece = board->_touchedTileGroup;
+    const Vec2 at(300.f, 800.f);
+    driver->move(at);
+    driver->step();
+    const Vec2 onWindow = driver->engine().frame().toWindow(at);
+    for (auto [w, h] : {std::pair{1000, 1334}, std::pair{600, 1200}, std::pair{750, 1334}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        driver->setWindowSize(w, h);
+        driver->step();
+        const Vec2 now = driver->engine().frame().clamp(driver->engine().frame().toFrame(onWindow));
+        EXPECT_NEAR(engine::Input::pointerPosition().x, now.x, 1e-3f);
+        EXPECT_NEAR(engine::Input::pointerPosition().y, now.y, 1e-3f);
+        const Vec3 expected = engine::Camera::screenToWorld(now) + Vec3(0.f, 200.f, 0.f);
+        EXPECT_NEAR(piece->position().x, expected.x, 1e-2f);
+        EXPECT_NEAR(piece->position().y, expected.y, 1e-2f);
+    }
+    EXPECT_EQ(board->_touchedTileGroup, piece);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HeldPiece, ::testing::Values(std::pair{750, 1334}, std::pair{1080, 2340}));
@@ -350,6 +382,54 @@ TEST_F(DragTest, PictureLevelNeverShowsAShadow) {
     auto tiles = pieceOfSlot(k)->tiles();
     EXPECT_EQ(tiles[0]->node()->getComponent<engine::Image>()->sprite(), sheet[0]);
     EXPECT_EQ(tiles[0]->node()->getComponent<engine::Image>()->material(), nullptr);
+}
+
+// A picture piece's tiles show an edge in the tray and in the hand, none on the board, and again
+// once the piece is back in the tray; an ordinary piece's skin has its own rim and no edge.
+TEST_F(DragTest, PicturePieceTilesShowAnEdgeOffTheBoardOnly) {
+    std::vector<TestLevel> levels(2, rowsLevel(1));
+    levels[1] = rowsLevel(2);
+    useLevels(levels);
+    writePicture(2, 2, 3, 13);
+    startGame();
+    setGuided(true);
+    playLevel(GameStage::eEasy, 1);
+    auto edgesShown = [&](size_t k) {
+        size_t shown = 0, tiles = 0;
+        for (TileCtrl* t : pieceOfSlot(k)->tiles()) {
+            if (t->isBlank)
+                continue;
+            ++tiles;
+            Node* edge = t->node()->find(TileGroupCtrl::kEdgeName);
+            auto* image = edge ? edge->getComponent<engine::Image>() : nullptr;
+            shown += image && image->sprite() && edge->activeInHierarchy() && !image->raycastTarget();
+        }
+        return tiles > 0 && shown == tiles ? 1 : shown == 0 ? 0 : -1;
+    };
+    for (size_t k = 0; k < board->_tileGroupArray.size(); ++k)
+        EXPECT_EQ(edgesShown(k), 1) << "tray slot " << k;
+    size_t k = slotWithSolution(0, 0);
+    ASSERT_TRUE(lift(k));
+    EXPECT_EQ(edgesShown(k), 1) << "held";
+    dragPointer(screenOf(slot(k)) + Vec2(0.f, 40.f), 1);
+    dragPointer(pointerFor(k, 0, 0), 12);
+    driver->release(engine::Input::pointerPosition());
+    driver->step();
+    ASSERT_EQ(cell(0, 0), 3);
+    EXPECT_EQ(edgesShown(k), 0) << "placed";
+    // Picked up again and dropped off the board: back in the tray, with its edges.
+    const Vec2 on = screenOf(pieceNode(k));
+    driver->press(on);
+    driver->step(3);
+    dragPointer(on + Vec2(0.f, 600.f), 6);
+    driver->release(engine::Input::pointerPosition());
+    driver->step();
+    ASSERT_TRUE(inTray(k));
+    EXPECT_EQ(edgesShown(k), 1) << "back in the tray";
+
+    Common::isGeniusLevel = false;
+    playLevel(GameStage::eEasy, 0);
+    EXPECT_EQ(pieceOfSlot(0)->tiles()[0]->node()->find(TileGroupCtrl::kEdgeName), nullptr);
 }
 
 TEST_F(DragTest, PlacedTilesShareTheSweepMaterial) {

@@ -203,6 +203,9 @@ bool Input::backPressed() {
 void Input::beginFrame(const ScreenFrame& frame) {
     down = up = back = false;
     scroll = Vec2(0.f);
+    if (held && !(frame == lastFrame_))
+        position = frame.clamp(frame.toFrame(surfacePosition_));
+    lastFrame_ = frame;
     // A press and its release may arrive in one frame: both flags are set, and the pointer then
     // reads as released. A second press in the same frame waits for the next one, so every press
     // is seen by the game.
@@ -218,12 +221,14 @@ void Input::beginFrame(const ScreenFrame& frame) {
                 break; // on the pillarbox: nothing there to press
             down = held = true;
             position = at;
+            surfacePosition_ = e.position;
             break;
         case EventKind::PointerMove:
             if (held)
                 position = frame.clamp(at);
             else if (frame.contains(at))
                 position = at;
+            surfacePosition_ = e.position;
             break;
         case EventKind::PointerUp:
             if (held || down) {

@@ -45,6 +45,10 @@ public:
 
 private:
     std::deque<Event> pending_;
+    // Where the pointer last was on the surface, and the frame then: a window resized under a
+    // held pointer leaves the finger where it was on the surface, which is elsewhere in the frame.
+    Vec2 surfacePosition_{0.f};
+    ScreenFrame lastFrame_;
 };
 
 } // namespace engine

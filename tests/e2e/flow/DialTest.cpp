@@ -44,6 +44,34 @@ TEST_F(DialTest, TheMultipliedClaimPaysWhatTheDialShowsWhenTheVideoEndsThenTheNe
     EXPECT_EQ(Common::gState, GameState::ePlaying);
 }
 
+TEST_F(DialTest, TheAmountSitsOnTheNeedlesCentreLineWhateverItShows) {
+    GameDataManager::instance().setIsGuided(true);
+    startAtMenu();
+    tap("Canvas/MainMenu/BtnPlay");
+    Node* dial = winLevel();
+    ASSERT_NE(dial, nullptr);
+    driver->stepSeconds(0.5f); // the dial has grown in
+    const std::string amount = "Canvas/DashboardView/Panel/Amount/";
+    for (auto [degrees, shown] :
+         {std::pair{40.f, "10"}, std::pair{25.f, "15"}, std::pair{12.f, "20"}, std::pair{0.f, "30"}}) {
+        SCOPED_TRACE(shown);
+        holdArrow(dial, degrees);
+        ASSERT_EQ(textOf(amount + "DoubleTxt"), shown);
+        // The needle's centre line: the vertical through its pivot, straight up.
+        holdArrow(dial, 0.f);
+        const float needle = driver->screenPosition(dashboard(dial)->arrowTF).x;
+        holdArrow(dial, degrees);
+        const engine::Rect coin = driver->screenRect(find(amount + "Coin"));
+        const engine::Rect box = driver->screenRect(find(amount + "DoubleTxt"));
+        const float text = textWidthOnScreen(amount + "DoubleTxt");
+        ASSERT_GT(text, 0.f);
+        // The text is set from its box's left edge; coin and text together are centred.
+        const float left = coin.x, right = box.x + text;
+        EXPECT_NEAR((left + right) / 2.f, needle, 8.f) << "from " << left << " to " << right;
+        EXPECT_GE(box.x, coin.x + coin.width) << "the coin stays clear of the digits";
+    }
+}
+
 TEST_F(DialTest, AFailedVideoPaysNothingAndBothClaimsStayOpen) {
     GameDataManager::instance().setIsGuided(true);
     startAtMenu();

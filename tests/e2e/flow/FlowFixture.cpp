@@ -3,6 +3,8 @@
 
 #include "support/TestAssets.hpp"
 
+#include <SDL_ttf.h>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -141,6 +143,25 @@ std::string FlowFixture::textOf(const std::string& path) const {
     Node* n = find(path);
     auto* t = n ? n->getComponent<engine::Text>() : nullptr;
     return t ? t->text() : std::string("<no text at " + path + ">");
+}
+
+float FlowFixture::textWidthOnScreen(const std::string& path) const {
+    Node* n = find(path);
+    auto* t = n ? n->getComponent<engine::Text>() : nullptr;
+    if (!t || !t->font || n->size().y <= 0.f)
+        return -1.f;
+    // The window's renderer sets a text at the pixel size it is seen at, from the font's file.
+    const float pixelsPerUnit = driver->screenRect(n).height / n->size().y;
+    const int pixelSize = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * pixelsPerUnit));
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        return -1.f;
+    TTF_Font* font = TTF_OpenFont(t->font->filePath.c_str(), pixelSize);
+    if (!font)
+        return -1.f;
+    int w = 0, h = 0;
+    const int failed = TTF_SizeUTF8(font, t->text().c_str(), &w, &h);
+    TTF_CloseFont(font);
+    return failed ? -1.f : static_cast<float>(w);
 }
 
 void FlowFixture::tap(Node* n) {

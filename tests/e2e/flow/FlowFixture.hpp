@@ -124,6 +124,9 @@ protected:
         return n && n->activeInHierarchy();
     }
     std::string textOf(const std::string& path) const;
+    // How wide a text node's text is drawn on screen, in pixels, as the window's renderer sets
+    // it in its font (SDL_ttf); -1 when it cannot be measured.
+    float textWidthOnScreen(const std::string& path) const;
     // The copy of an overlay template under the screen manager, by its root's name.
     Node* overlay(const std::string& name) const {
         Node* canvas = find("Canvas");

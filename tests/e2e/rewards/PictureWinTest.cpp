@@ -149,6 +149,40 @@ TEST_F(PictureWinTest, ClosedShareThenFreeAFailedAndAPaidCardThenTheDial) {
     EXPECT_EQ(Common::gState, GameState::ePlaying);
 }
 
+TEST_F(PictureWinTest, TheShareRewardLineKeepsItsCoinClearOfItsTextAndSitsCentred) {
+    playPicture();
+    ASSERT_NE(share(), nullptr);
+    driver->step();
+    driver->stepSeconds(0.5f);
+    const std::string row = "Canvas/RecordShareView/ViewM/Reward/";
+    ASSERT_EQ(textOf(row + "Amount"), "Share for +100");
+    const engine::Rect coin = driver->screenRect(find(row + "Coin"));
+    const engine::Rect box = driver->screenRect(find(row + "Amount"));
+    const float text = textWidthOnScreen(row + "Amount");
+    ASSERT_GT(text, 0.f);
+    EXPECT_LE(text, box.width) << "the text fits on its line";
+    // The text is set from its box's left edge.
+    const float gap = box.x - (coin.x + coin.width);
+    EXPECT_GE(gap, 6.f) << "the coin touches the text";
+    EXPECT_LE(gap, 24.f) << "the coin stands apart from its text";
+    const engine::Rect panel = driver->screenRect(find("Canvas/RecordShareView/ViewM"));
+    EXPECT_NEAR((coin.x + box.x + text) / 2.f, panel.x + panel.width / 2.f, 8.f);
+}
+
+TEST_F(PictureWinTest, TheLuckyCardsOpenFaceDownUntilTheShuffle) {
+    playPicture();
+    ASSERT_NE(share(), nullptr);
+    driver->step();
+    tap("Canvas/RecordShareView/ViewM/BtnClose");
+    ASSERT_NE(lucky(), nullptr);
+    // Through the view's growing in and its pause, before the shuffle (0.6 s), no amount shows.
+    for (int frame = 0; frame < 34; ++frame) {
+        for (int i = 1; i <= 9; ++i)
+            ASSERT_FALSE(faceShown(i)) << "card " << i << " shows its face in frame " << frame;
+        driver->step();
+    }
+}
+
 TEST_F(PictureWinTest, AReportedSharePaysAHundredAndOpensTheLuckyCards) {
     playPicture();
     driver->step();
