@@ -1,0 +1,2 @@
+// A platform's own part with its header beside it: in place.
+#include "engine/backend/web/Canvas.hpp"

@@ -1,0 +1,2 @@
+// A platform's own part.
+#pragma once

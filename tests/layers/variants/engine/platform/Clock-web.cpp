@@ -1,0 +1,2 @@
+// The old naming, beside its desktop source: out of place.
+#include "engine/platform/Clock.hpp"

@@ -1,0 +1,2 @@
+// The shared header.
+#pragma once

@@ -1,0 +1,2 @@
+// The desktop variant, beside the shared header: in place.
+#include "engine/platform/Clock.hpp"

@@ -1,0 +1,1 @@
+// A variant of nothing: no shared header above it.
