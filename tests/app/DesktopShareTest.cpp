@@ -209,6 +209,10 @@ TEST_F(DesktopShareTest, ThePicturesFolderComesFromTheEnvironmentTheUserDirsFile
         std::ofstream(folder.path() / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"Fotos\"\n"
                                                                     << "XDG_MUSIC_DIR=\"$HOMEMusic\"\n";
         EXPECT_EQ(DesktopShare::picturesFolder("/data"), "/data");
+        // A NUL would cut the path short at the system: not the folder the file names.
+        std::ofstream(folder.path() / ".config" / "user-dirs.dirs")
+            << std::string("XDG_PICTURES_DIR=\"/media/photos/B\0ilder\"\n", 41);
+        EXPECT_EQ(DesktopShare::picturesFolder("/data"), "/data");
     }
     ScopedEnv xdg("XDG_PICTURES_DIR", "/somewhere/Pictures");
     EXPECT_EQ(DesktopShare::picturesFolder("/data"), "/somewhere/Pictures");

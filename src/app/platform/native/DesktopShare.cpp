@@ -24,7 +24,8 @@ std::string env(const char* name) {
 }
 
 // XDG_PICTURES_DIR="$HOME/Pictures" in the user-dirs file; only $HOME is expanded, as the file
-// format allows. Empty when the file or the line is not there, or the path is not absolute.
+// format allows. Empty when the file or the line is not there, or the path is not absolute (or
+// holds a NUL).
 std::string fromUserDirs() {
     std::string config = env("XDG_CONFIG_HOME");
     const std::string home = env("HOME");
@@ -48,6 +49,9 @@ std::string fromUserDirs() {
                 return {};
             value = home + value.substr(5);
         }
+        // A NUL would end the path early at the system: the folder would not be the one named.
+        if (value.find('\0') != std::string::npos)
+            return {};
         return !value.empty() && value.front() == '/' ? value : std::string();
     }
     return {};
@@ -117,7 +121,9 @@ std::string DesktopShare::save(const engine::Texture& picture, const std::string
                 *why = folder + " cannot be written (" + std::strerror(errno) + ")";
             return {};
         }
-        if (!writeAll(fd, png) | (::close(fd) != 0)) {
+        const bool written = writeAll(fd, png);
+        const bool closed = ::close(fd) == 0; // closed either way; a failed close loses data too
+        if (!written || !closed) {
             const int error = errno;
             ::unlink(path.c_str());
             if (why)
