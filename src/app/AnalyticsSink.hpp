@@ -2,7 +2,7 @@
 // appended to a SQLite table and to a JSON-lines file beside it, each record with its time.
 #pragma once
 
-
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -15,11 +15,21 @@ public:
     static constexpr const char* kJsonLinesName = "analytics.jsonl";
     // Events kept in memory at most while the files cannot be written; the oldest go first.
     static constexpr size_t kMaxPending = 10000;
+    // The analytics never take the room the player's progress needs: their files (the table, its
+    // logs and the lines file) together keep within kMaxBytes and a quarter of their disk (but
+    // never less than kLeastBudgetBytes, what an open table takes with its logs and some events),
+    // the oldest events going first, and nothing is written while the disk has less than the
+    // smaller of kReserveBytes and a quarter of it left. Events wait in memory meanwhile.
+    static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
+    static constexpr std::uintmax_t kLeastBudgetBytes = 96 * 1024;
+    static constexpr std::uintmax_t kReserveBytes = 1024 * 1024;
 
     // Opens (or creates) both files in `folder`, creating the folder. A file that is not a
     // usable database is moved aside as "<name>.damaged-<time>" and a fresh one started. A file
     // that cannot be created or written (a full disk, a read-only folder) is not damaged: the
     // session's events are kept in memory and written with the next event that can be.
+    // While it is open, a write of progress that finds the disk full has it give its space back
+    // first (see giveSpaceBack()).
     explicit AnalyticsSink(std::string folder);
     ~AnalyticsSink();
     AnalyticsSink(const AnalyticsSink&) = delete;
@@ -29,6 +39,11 @@ public:
     // columns when it is a JSON object, and the text itself is kept as sent either way.
     void postMessage(const std::string& eventName, const std::string& payload);
     void tjEvent(const std::string& event, int value);
+
+    // Gives the disk back every byte of the analytics files: the events recorded so far are
+    // dropped (logged with their number), those not yet written wait in memory, and writing
+    // starts again once the disk has its reserve back.
+    void giveSpaceBack();
 
     bool databaseOpen() const { return db_ != nullptr; }
     // Events not yet in both files.
@@ -51,6 +66,9 @@ private:
     void closeDatabase();
     bool insert(const Record& record);
     static std::string line(const Record& record);
+    bool keepWithinBudget();
+    void trimLines(std::uintmax_t keep);
+    void trimTable();
 
     std::string folder_;
     std::string databasePath_;
@@ -65,4 +83,5 @@ private:
     size_t dropped_ = 0;
     bool writeFailing_ = false;
     bool linesFailing_ = false;
+    bool heldBack_ = false; // the last flush wrote nothing for want of room (logged once)
 };

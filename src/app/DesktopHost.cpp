@@ -317,6 +317,8 @@ void DesktopHost::openAnalytics() {
         return;
     analyticsTried_ = true;
     std::string folder = options_.dataFolder.empty() ? engine::defaultDataFolder() : options_.dataFolder;
+    if (folder.empty()) // never the working folder: the sink keeps the events until it can be made
+        folder = engine::dataFolderName();
     analytics_ = std::make_unique<AnalyticsSink>(folder);
 }
 

@@ -11,8 +11,16 @@
 void BridgeManager::initAds() {
     Nativebridge::Instance()->Init();
     // From here on the host can show a toast: a progress store that cannot write (a full disk,
-    // a read-only folder) says so once, now if it already could not.
+    // a read-only folder) says so once, now if it already could not, and one that had to set a
+    // damaged file aside says how much of it was kept.
     engine::Prefs::setTroubleHandler([] { showToast(kCannotSaveToast); });
+    engine::Prefs::setDamageHandler([](std::size_t kept) { showToast(damagedProgressToast(kept)); });
+}
+
+std::string BridgeManager::damagedProgressToast(std::size_t kept) {
+    if (kept == 0)
+        return "Saved progress was damaged and is lost";
+    return "Saved progress was damaged; kept " + std::to_string(kept) + (kept == 1 ? " value" : " values");
 }
 
 void BridgeManager::showBannerAd(bool show) {

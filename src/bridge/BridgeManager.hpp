@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,10 +23,13 @@ public:
 
     // What the player is told, once, when progress cannot be saved right now.
     static constexpr const char* kCannotSaveToast = "Progress cannot be saved right now";
+    // What the player is told, once, when the saved progress was damaged and what could be read
+    // of it was kept: "Saved progress was damaged; kept 27 values".
+    static std::string damagedProgressToast(std::size_t kept);
 
     // Creates the bridge object if needed and binds it to the host, and from then on lets the
-    // progress store tell the player through a toast when it cannot save. Called first at
-    // start-up.
+    // progress store tell the player through a toast when it cannot save or found its file
+    // damaged. Called first at start-up.
     static void initAds();
     static void showBannerAd(bool show);
     // Dropped by the bridge within 30 s of engine time of the last interstitial mark.

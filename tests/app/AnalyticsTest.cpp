@@ -6,11 +6,13 @@
 #include "app/AnalyticsSummary.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "support/TestDisk.hpp"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -273,6 +275,92 @@ TEST_F(AnalyticsTest, FullDiskAtStartIsAWriteFailureAndTheEventsWaitForRoom) {
     EXPECT_EQ(lines((disk.folder() / AnalyticsSink::kJsonLinesName).string()).size(), 3u);
     for (auto& entry : std::filesystem::directory_iterator(disk.folder()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("analytics.db.damaged-"));
+}
+
+// The analytics files' bytes together: the table, its logs and the lines.
+std::uintmax_t analyticsBytes(const std::filesystem::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const char* name : {"analytics.db", "analytics.db-wal", "analytics.db-shm", "analytics.db-journal",
+                             "analytics.jsonl"}) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(folder / name, ec);
+        bytes += ec ? 0 : size;
+    }
+    return bytes;
+}
+
+std::uintmax_t available(const std::filesystem::path& folder) {
+    return std::filesystem::space(folder).available;
+}
+
+// A long session on a small disk: the analytics keep within their budget, the oldest events
+// going first, and never take the last quarter of the disk, which the progress store needs.
+TEST_F(AnalyticsTest, FilesKeepWithinTheirBudgetAndLeaveTheDiskItsReserve) {
+    testsupport::TestDisk disk(256 * 1024);
+    if (!disk.canFill())
+        GTEST_SKIP() << "needs a tmpfs of its own (root)";
+    std::uintmax_t most = 0, leastLeft = available(disk.folder());
+    {
+        AnalyticsSink sink(disk.folder().string());
+        for (int i = 0; i < 1500; ++i) {
+            sink.postMessage("normal", R"({"page_location": "Easy_startgame_lvl_)" +
+                                           std::to_string(i % 90 + 1) + R"(", "type": "0"})");
+            most = std::max(most, analyticsBytes(disk.folder()));
+            leastLeft = std::min(leastLeft, available(disk.folder()));
+        }
+        EXPECT_EQ(sink.pendingEvents(), 0u); // written all along, not held back
+        // The newest events are the ones kept.
+        auto table = rows(sink.databasePath());
+        ASSERT_FALSE(table.empty());
+        EXPECT_EQ(table.back().location, "Easy_startgame_lvl_60");
+        EXPECT_LT(table.size(), 1500u);
+        auto written = lines(sink.jsonLinesPath());
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(nlohmann::json::parse(written.back())["location"], "Easy_startgame_lvl_60");
+        EXPECT_TRUE(nlohmann::json::parse(written.front()).is_object()); // trimmed at a line's start
+    }
+    EXPECT_LE(most, AnalyticsSink::kLeastBudgetBytes); // more than a quarter of so small a disk
+    EXPECT_GE(leastLeft, 64u * 1024);
+}
+
+// A write of progress that finds the disk full gets the analytics' space: the store writes in the
+// same call, and the analytics start again once the disk has its reserve back.
+TEST_F(AnalyticsTest, ProgressOnAFullDiskTakesTheAnalyticsSpace) {
+    testsupport::TestDisk disk(256 * 1024);
+    if (!disk.canFill())
+        GTEST_SKIP() << "needs a tmpfs of its own (root)";
+    engine::Log::Capture log;
+    engine::Prefs prefs((disk.folder() / "prefs.sqlite").string());
+    ASSERT_TRUE(prefs.setInt("coins", 200));
+    {
+        AnalyticsSink sink(disk.folder().string());
+        for (int i = 0; i < 100; ++i)
+            sink.tjEvent("level_start", i);
+        ASSERT_GT(analyticsBytes(disk.folder()), 16u * 1024);
+        disk.fill();
+
+        EXPECT_TRUE(prefs.setInt("coins", 800));
+        EXPECT_TRUE(prefs.setString("isEasyWin", "True|True|False"));
+        EXPECT_TRUE(prefs.allSaved());
+        EXPECT_TRUE(log.contains("gave back"));
+        EXPECT_FALSE(std::filesystem::exists(sink.databasePath()));
+
+        // Still short of room: the events wait in memory and take nothing.
+        sink.tjEvent("level_win", 1);
+        EXPECT_EQ(sink.pendingEvents(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(sink.databasePath()));
+
+        disk.makeRoom();
+        sink.tjEvent("level_win", 2);
+        EXPECT_EQ(sink.pendingEvents(), 0u);
+        auto table = rows(sink.databasePath());
+        ASSERT_EQ(table.size(), 2u);
+        EXPECT_EQ(table[0].value, 1);
+        EXPECT_EQ(lines(sink.jsonLinesPath()).size(), 2u);
+    }
+    engine::Prefs reopened((disk.folder() / "prefs.sqlite").string());
+    EXPECT_EQ(reopened.getInt("coins"), 800);
+    EXPECT_EQ(reopened.getString("isEasyWin"), "True|True|False");
 }
 
 TEST_F(AnalyticsTest, ReadOnlyFolderKeepsTheEventsUntilItCanBeWritten) {

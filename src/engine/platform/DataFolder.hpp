@@ -11,4 +11,9 @@ namespace engine {
 // folder could be found or made (logged).
 std::string defaultDataFolder();
 
+// The folder defaultDataFolder() would give, whether or not it exists or can be made: a store
+// that cannot be made there then says so instead of quietly living somewhere else. Empty only
+// when no folder is known at all.
+std::string dataFolderName();
+
 } // namespace engine

@@ -1,6 +1,7 @@
 // Prefs: the persistent key-value store of the player's progress (32-bit ints and texts).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,11 +15,15 @@
 namespace engine {
 
 // Every call goes to the store: a read reads it, a write is durable when the call returns true.
-// Keys and values are bound as parameters, never pasted into SQL. A damaged or unreadable
-// database file is moved aside (with a log line) and a fresh one is started with every key that
-// could still be read from it. A write the file refuses (disk full, read-only, locked) returns
-// false and is kept in memory: reads see it for the rest of the session, and it is written with
-// the next write that succeeds, or by retry().
+// Keys and values are bound as parameters, never pasted into SQL. Only a file SQLite reports as
+// damaged is moved aside (with a log line), after every row that can still be read is copied
+// out of it, and a fresh one is started with them; the player is told how many were kept. A file
+// that is there but cannot be read (no permission, a folder in its place, a lock held elsewhere)
+// is never moved or written over: the session runs in memory. A write the file refuses (disk
+// full, read-only, locked) returns false and is kept in memory: reads see it for the rest of the
+// session, and it is written with the next write that succeeds, or by retry(). A write that
+// finds the disk full first asks those who share the disk to give their space back, then tries
+// again.
 class Prefs {
 public:
     // Opens (or creates) the store in `path`, making missing folders; an empty path gives a
@@ -51,6 +56,13 @@ public:
     // (or when a store that cannot be written opens): the player is told that progress cannot
     // be saved right now. Set at start-up; a store already in trouble calls it at once.
     static void setTroubleHandler(std::function<void()> handler);
+    // Called once, like the trouble handler, when the store had to set a damaged file aside:
+    // `kept` is the number of saved values that could be read from it and were kept.
+    static void setDamageHandler(std::function<void(std::size_t kept)> handler);
+    // Those who keep files of their own beside the store (the analytics) give their space back
+    // when a write of progress finds the disk full; `giveBack` must not use the store. A null
+    // one takes `owner`'s away. The write is tried again once they all have run.
+    static void setSpaceGiver(const void* owner, std::function<void()> giveBack);
 
     // The process-wide store. open() replaces it; tests open one in a temporary folder. The
     // first instance() without an open() opens "prefs.sqlite" in defaultDataFolder().
@@ -68,9 +80,14 @@ private:
     void openOrRecover();
     bool change(std::string_view key, Value value);
     bool flushLocked();
+    bool writePendingLocked();
+    bool outOfRoomLocked() const;
+    void makeRoomLocked();
     bool written(bool ok);
     void notifyTrouble();
+    static void tellInstance();
     static std::function<void()>& troubleHandler();
+    static std::function<void(std::size_t)>& damageHandler();
 
     std::string path_;
     std::mutex mutex_; // game code is single-threaded, tools may not be
@@ -81,6 +98,12 @@ private:
     bool failing_ = false; // the last write failed; the next failure is not logged again
     bool troubled_ = false;
     bool told_ = false;
+    // A file was there that could not be read at all: what the session changes was made without
+    // the player's saved values, so it is never written over them.
+    bool blind_ = false;
+    bool full_ = false;                      // the last write failed for want of room on the disk
+    std::optional<std::size_t> damagedKept_; // a damaged file was set aside with this many values
+    bool damageTold_ = false;
 };
 
 } // namespace engine

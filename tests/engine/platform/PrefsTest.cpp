@@ -3,6 +3,8 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/core/Log.hpp"
 
+#include "support/Files.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -18,15 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // A second, independent connection to the same file, as another process would have.
 class RawDb {

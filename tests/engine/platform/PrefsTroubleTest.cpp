@@ -149,6 +149,39 @@ TEST_F(TroubleTest, DiskThatFillsDuringPlayKeepsEveryChangeReadable) {
     EXPECT_EQ(reopened.getInt("PromptNum"), 1);
 }
 
+// A write of progress that finds the disk full asks those who share the disk for their space
+// (the analytics) and is written in the same call: the player never hears of it.
+TEST_F(TroubleTest, FullDiskWriteTakesTheSpaceGivenBackInTheSameCall) {
+    TestDisk disk(256 * 1024);
+    if (!disk.canFill())
+        GTEST_SKIP() << "needs a tmpfs of its own (root)";
+    const fs::path file = disk.folder() / "prefs.sqlite";
+    int asked = 0;
+    {
+        engine::Prefs prefs(file.string());
+        ASSERT_TRUE(prefs.setInt("coins", 200));
+        disk.fill();
+        // Without anyone to give space back, the writes are refused.
+        bool refused = false;
+        for (int i = 0; i < 20 && !refused; ++i)
+            refused = !prefs.setString("isEasyWin" + std::to_string(i), std::string(3000, 'T'));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(told, 1);
+
+        engine::Prefs::setSpaceGiver(&asked, [&] {
+            ++asked;
+            disk.makeRoom();
+        });
+        EXPECT_TRUE(prefs.setInt("coins", 800));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(prefs.allSaved());
+        engine::Prefs::setSpaceGiver(&asked, nullptr);
+    }
+    engine::Prefs reopened(file.string());
+    EXPECT_EQ(reopened.getInt("coins"), 800);
+    EXPECT_EQ(reopened.getString("isEasyWin0"), std::string(3000, 'T'));
+}
+
 TEST_F(TroubleTest, LockedFileKeepsTheChangeUntilTheLockIsGone) {
     TestDisk disk(1 << 20);
     const fs::path file = disk.folder() / "prefs.sqlite";

@@ -5,9 +5,11 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/DatabaseFiles.hpp"
+#include "engine/platform/Prefs.hpp"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -33,6 +35,15 @@ constexpr const char* kInsert =
     "INSERT INTO events (time, method, event_name, location, type, value, payload) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 
+// The table's log is copied into it every few pages and cut back after, as the store's is.
+constexpr const char* kLogLimits[] = {"PRAGMA wal_autocheckpoint=8", "PRAGMA journal_size_limit=16384"};
+
+std::uintmax_t fileBytes(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
 void bindText(sqlite3_stmt* statement, int index, const std::string& text, bool nullWhenEmpty) {
     if (nullWhenEmpty && text.empty())
         sqlite3_bind_null(statement, index);
@@ -49,10 +60,13 @@ AnalyticsSink::AnalyticsSink(std::string folder)
     fs::create_directories(folder_, ec);
     if (ec)
         engine::Log::error("Analytics: cannot create " + folder_ + ": " + ec.message());
-    ensureDatabase();
+    if (keepWithinBudget())
+        ensureDatabase();
+    engine::Prefs::setSpaceGiver(this, [this] { giveSpaceBack(); });
 }
 
 AnalyticsSink::~AnalyticsSink() {
+    engine::Prefs::setSpaceGiver(this, nullptr);
     flush();
     if (!pending_.empty())
         engine::Log::error("Analytics: " + std::to_string(pending_.size()) +
@@ -105,7 +119,14 @@ int AnalyticsSink::openDatabase() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
     // WAL lets the summary command read while the game writes.
-    const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema};
+    // A fresh file hands the pages of trimmed events back to the disk (the first statement
+    // only takes effect before the table is made).
+    const char* setup[] = {"PRAGMA auto_vacuum=INCREMENTAL",
+                           "PRAGMA journal_mode=WAL",
+                           "PRAGMA synchronous=NORMAL",
+                           kLogLimits[0],
+                           kLogLimits[1],
+                           kSchema};
     for (const char* sql : setup) {
         char* message = nullptr;
         rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
@@ -167,7 +188,7 @@ bool AnalyticsSink::insert(const Record& record) {
 // Writes every event kept so far, to the table in one transaction and to the lines file; an event
 // leaves memory once both have it (or the lines file cannot be had at all).
 void AnalyticsSink::flush() {
-    if (pending_.empty())
+    if (pending_.empty() || !keepWithinBudget())
         return;
     bool tableOk =
         ensureDatabase() && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -209,4 +230,87 @@ void AnalyticsSink::flush() {
         pending_.clear();
         tableWritten_ = linesWritten_ = 0;
     }
+}
+
+// Whether there is room to write: the files are trimmed back into their budget first (the
+// oldest events go), and nothing is written while the disk is short of its reserve.
+bool AnalyticsSink::keepWithinBudget() {
+    auto room = engine::diskRoom(folder_);
+    if (!room)
+        return true; // a folder still to be made: the open says what is wrong
+    const std::uintmax_t budget =
+        std::min<std::uintmax_t>(kMaxBytes, std::max<std::uintmax_t>(kLeastBudgetBytes, room->total / 4));
+    const std::uintmax_t reserve = std::min<std::uintmax_t>(kReserveBytes, room->total / 4);
+    // A write adds the pages of its events to the log: the files are trimmed while that still
+    // fits in the budget. Opening the table makes its log files, so a closed one waits for twice
+    // the reserve.
+    const std::uintmax_t limit = budget - budget / 4;
+    const std::uintmax_t need = db_ ? reserve : 2 * reserve;
+    auto used = [&] { return engine::databaseBytes(databasePath_) + fileBytes(jsonLinesPath_); };
+    if (used() > limit || room->available < need) {
+        trimLines(budget / 8);
+        trimTable();
+        if (engine::databaseBytes(databasePath_) > limit) {
+            // What is left cannot shrink (a file from before trimming was possible): it goes.
+            closeDatabase();
+            engine::removeDatabase(databasePath_);
+            trimLines(0);
+            tableWritten_ = linesWritten_ = 0;
+        }
+        room = engine::diskRoom(folder_);
+    }
+    const bool ok = room && used() <= limit && room->available >= (db_ ? reserve : 2 * reserve);
+    if (!ok && !heldBack_)
+        engine::Log::warning(
+            "Analytics: the disk is short of room; events are kept in memory until it has room");
+    else if (ok && heldBack_)
+        engine::Log::info("Analytics: the disk has room again");
+    heldBack_ = !ok;
+    return ok;
+}
+
+// Keeps the newest whole lines of the lines file within `keep` bytes, moved to its start in
+// place so that even a full disk lets it shrink.
+void AnalyticsSink::trimLines(std::uintmax_t keep) {
+    const std::uintmax_t size = fileBytes(jsonLinesPath_);
+    if (size <= keep)
+        return;
+    std::string tail;
+    if (keep > 0) {
+        std::ifstream in(jsonLinesPath_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(size - keep));
+        tail.assign(std::istreambuf_iterator<char>(in), {});
+        const size_t start = tail.find('\n');
+        tail.erase(0, start == std::string::npos ? tail.size() : start + 1);
+    }
+    if (!tail.empty()) {
+        std::fstream out(jsonLinesPath_, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    }
+    std::error_code ec;
+    fs::resize_file(jsonLinesPath_, tail.size(), ec);
+}
+
+// Drops the older half of the events in the table and hands their pages back to the disk.
+void AnalyticsSink::trimTable() {
+    if (!db_)
+        return;
+    for (const char* sql :
+         {"DELETE FROM events WHERE id <= (SELECT (MIN(id) + MAX(id)) / 2 FROM events)",
+          "PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA incremental_vacuum", "PRAGMA wal_checkpoint(TRUNCATE)"})
+        sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+void AnalyticsSink::giveSpaceBack() {
+    const std::uintmax_t bytes = engine::databaseBytes(databasePath_) + fileBytes(jsonLinesPath_);
+    if (bytes == 0)
+        return;
+    closeDatabase();
+    engine::removeDatabase(databasePath_);
+    trimLines(0);
+    // The events still in memory are written again, to both files, once there is room.
+    tableWritten_ = linesWritten_ = 0;
+    engine::Log::warning(
+        "Analytics: gave back " + std::to_string(bytes) +
+        " bytes of the disk for the player's progress; the events recorded so far are dropped");
 }

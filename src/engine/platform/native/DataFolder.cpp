@@ -23,7 +23,28 @@ std::string withoutTrailingSeparator(std::string path) {
     return path;
 }
 
+// Where SDL puts the per-user folder on this system, for when SDL cannot make it.
+std::string perUserFolderName() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    return base.empty() ? std::string() : withoutTrailingSeparator(base) + "/tilestudio/tilepuzzle";
+}
+
 } // namespace
+
+std::string dataFolderName() {
+    if (const char* env = std::getenv("GAME_DATA_DIR"); env && *env)
+        return withoutTrailingSeparator(env);
+    if (char* pref = SDL_GetPrefPath("tilestudio", "tilepuzzle")) {
+        std::string folder = withoutTrailingSeparator(pref);
+        SDL_free(pref);
+        return folder;
+    }
+    return perUserFolderName();
+}
 
 std::string defaultDataFolder() {
     std::string folder;

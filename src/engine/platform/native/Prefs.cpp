@@ -4,14 +4,17 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/DatabaseFiles.hpp"
+#include "engine/platform/DatabaseSalvage.hpp"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -22,6 +25,15 @@ namespace {
 // How long a write waits for another connection (a backup tool, a second process) to let go of
 // the file before it gives up and reports the failure.
 constexpr int kBusyTimeoutMs = 1000;
+
+// The log is copied into the file every few pages and cut back after it, so that the store's
+// own files stay small on a small disk.
+constexpr int kCheckpointPages = 16;
+constexpr int kLogBytesKept = 16 * 1024;
+
+// Below this much room a write that fails is taken for one that found the disk full, whatever
+// SQLite names as its reason (a log that cannot be made, a short write).
+constexpr std::uint64_t kLowRoomBytes = 64 * 1024;
 
 // The value column has no declared type, so SQLite keeps what it is given: an int stays an int
 // and a text stays a text, and a read of the other type can tell them apart.
@@ -61,6 +73,12 @@ void bindText(sqlite3_stmt* s, int index, std::string_view text) {
 
 std::mutex gInstanceMutex;
 std::unique_ptr<engine::Prefs> gInstance;
+
+std::mutex gGiversMutex;
+std::map<const void*, std::function<void()>>& spaceGivers() {
+    static std::map<const void*, std::function<void()>> givers;
+    return givers;
+}
 
 } // namespace
 
@@ -120,14 +138,19 @@ struct Prefs::Db {
         return rc;
     }
 
-    // Opens the store at `path` for writing and checks it; `reason` says what went wrong. A file
-    // that can only be read is Unavailable here (it is then read through openCopy()).
+    using Rows = std::map<std::string, Value, std::less<>>;
+    // Opens the store at `path` for writing and checks it; `reason` says what went wrong. Only a
+    // file SQLite itself reports as damaged is Damaged; a file that can only be read, or not at
+    // all, is Unavailable here (it is then read through openCopy()).
     static OpenOutcome open(const std::string& path, std::unique_ptr<Db>& out, std::string& reason);
-    // A database in memory holding the rows of the file at `path` as far as they can be read
-    // (empty when there is no such file). Null only when memory itself fails.
-    static std::unique_ptr<Db> openCopy(const std::string& path, size_t* rowsCopied);
-    // The rows of a file that can still be read, the damaged one's included.
-    static std::map<std::string, Value, std::less<>> readableRows(const std::string& path);
+    // A database in memory holding `rows`. Null only when memory itself fails.
+    static std::unique_ptr<Db> openCopy(const Rows& rows, size_t* rowsCopied);
+    // The rows SQLite can read from the file at `path`, the damaged one's included; `readable`
+    // says whether the file could be read as a database at all.
+    static Rows readableRows(const std::string& path, bool* readable = nullptr);
+    // Every row that can be had from a damaged file: SQLite's own read first, then the rows
+    // found page by page past the damage for the keys it could not reach.
+    static Rows salvagedRows(const std::string& path);
 };
 
 OpenOutcome Prefs::Db::open(const std::string& path, std::unique_ptr<Db>& out, std::string& reason) {
@@ -135,13 +158,10 @@ OpenOutcome Prefs::Db::open(const std::string& path, std::unique_ptr<Db>& out, s
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db->handle, flags, nullptr);
     if (rc != SQLITE_OK) {
+        // A file that cannot be opened (no permission, a folder in its place, a missing folder)
+        // is not damaged: it may hold the player's progress intact.
         reason = db->error();
-        std::error_code ec;
-        // A file that is there but cannot be opened as a database (unreadable, a folder in its
-        // place) is in the way just like a damaged one; a missing folder is not.
-        bool inTheWay = fs::exists(path, ec);
-        return isDamage(rc) || (inTheWay && (rc & 0xff) == SQLITE_CANTOPEN) ? OpenOutcome::Damaged
-                                                                            : OpenOutcome::Unavailable;
+        return isDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Unavailable;
     }
     sqlite3_extended_result_codes(db->handle, 1);
     sqlite3_busy_timeout(db->handle, kBusyTimeoutMs);
@@ -159,6 +179,10 @@ OpenOutcome Prefs::Db::open(const std::string& path, std::unique_ptr<Db>& out, s
         Log::warning("Prefs: " + path + " stays in journal mode " + mode);
     if (rc == SQLITE_OK)
         rc = db->exec("PRAGMA synchronous = FULL");
+    if (rc == SQLITE_OK)
+        rc = db->exec(("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages)).c_str());
+    if (rc == SQLITE_OK)
+        rc = db->exec(("PRAGMA journal_size_limit = " + std::to_string(kLogBytesKept)).c_str());
     std::string check;
     if (rc == SQLITE_OK)
         rc = db->exec("PRAGMA integrity_check", &check);
@@ -206,14 +230,18 @@ sqlite3* openForReading(const std::string& path) {
 
 } // namespace
 
-std::map<std::string, Prefs::Value, std::less<>> Prefs::Db::readableRows(const std::string& path) {
-    std::map<std::string, Value, std::less<>> rows;
+Prefs::Db::Rows Prefs::Db::readableRows(const std::string& path, bool* readable) {
+    Rows rows;
     std::error_code ec;
+    if (readable)
+        *readable = false;
     if (!fs::is_regular_file(path, ec))
         return rows;
     sqlite3* handle = openForReading(path);
     if (!handle)
         return rows;
+    if (readable)
+        *readable = true;
     // A damaged page ends a scan; reading from both ends keeps the rows on either side of it.
     for (const char* sql : {"SELECT key, value FROM prefs ORDER BY rowid",
                             "SELECT key, value FROM prefs ORDER BY rowid DESC"}) {
@@ -243,14 +271,34 @@ std::map<std::string, Prefs::Value, std::less<>> Prefs::Db::readableRows(const s
     return rows;
 }
 
-std::unique_ptr<Prefs::Db> Prefs::Db::openCopy(const std::string& path, size_t* rowsCopied) {
+Prefs::Db::Rows Prefs::Db::salvagedRows(const std::string& path) {
+    Rows rows = readableRows(path);
+    const size_t bySqlite = rows.size();
+    for (SalvagedRow& row : salvageRows(path)) {
+        // Rows of the store's own table: a text key and an int or a text.
+        if (row.columns.size() != 2 || row.columns[0].kind != SalvagedValue::Kind::Text)
+            continue;
+        SalvagedValue& v = row.columns[1];
+        if (v.kind == SalvagedValue::Kind::Integer && v.integer >= std::numeric_limits<std::int32_t>::min() &&
+            v.integer <= std::numeric_limits<std::int32_t>::max())
+            rows.emplace(std::move(row.columns[0].bytes), static_cast<std::int32_t>(v.integer));
+        else if (v.kind == SalvagedValue::Kind::Text)
+            rows.emplace(std::move(row.columns[0].bytes), std::move(v.bytes));
+    }
+    if (rows.size() > bySqlite)
+        Log::info("Prefs: " + std::to_string(rows.size() - bySqlite) +
+                  " more keys were read page by page past the damage");
+    return rows;
+}
+
+std::unique_ptr<Prefs::Db> Prefs::Db::openCopy(const Rows& rows, size_t* rowsCopied) {
     auto db = std::make_unique<Db>();
     if (sqlite3_open_v2(":memory:", &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK ||
         db->exec(kSchema) != SQLITE_OK || db->prepareAll() != SQLITE_OK)
         return nullptr;
     size_t copied = 0;
-    for (auto& [key, value] : readableRows(path)) {
+    for (auto& [key, value] : rows) {
         bindText(db->set, 1, key);
         if (auto* i = std::get_if<std::int32_t>(&value))
             sqlite3_bind_int64(db->set, 2, *i);
@@ -286,34 +334,50 @@ void Prefs::openOrRecover() {
 
     std::string reason;
     OpenOutcome outcome = Db::open(path_, db_, reason);
+    Db::Rows rows;
+    bool readable = false;
     if (outcome == OpenOutcome::Damaged) {
         db_.reset();
-        // What can still be read goes into the fresh store; the damaged file is kept aside.
-        auto rows = Db::readableRows(path_);
+        // Every value that can still be read goes into the fresh store; the damaged file is
+        // kept aside as it is.
+        rows = Db::salvagedRows(path_);
+        readable = true;
         std::string error;
         std::string aside = moveDatabaseAside(path_, error);
         if (aside.empty()) {
-            Log::error("Prefs: could not move " + path_ + " aside: " + error);
+            // It stays where it is, and the session runs on what could be read from it.
+            Log::error("Prefs: " + path_ + " is damaged (" + reason +
+                       ") and could not be moved aside: " + error);
         } else {
             Log::error("Prefs: " + path_ + " is damaged (" + reason + "); moved aside as " + aside +
                        ", starting a fresh store with the " + std::to_string(rows.size()) +
                        " keys that could still be read");
+            damagedKept_ = rows.size();
             outcome = Db::open(path_, db_, reason);
             for (auto& [key, value] : rows)
-                pending_.emplace(key, std::move(value));
+                pending_.emplace(key, value);
             if (outcome == OpenOutcome::Ok)
                 flushLocked();
+            rows.clear(); // they are in pending_
         }
+    } else if (outcome != OpenOutcome::Ok) {
+        rows = Db::readableRows(path_, &readable);
     }
     if (outcome != OpenOutcome::Ok) {
         // The player's progress is shown as it is on disk; what changes stays in memory until
         // the file can be written again.
         db_.reset();
-        size_t rows = 0;
-        db_ = Db::openCopy(path_, &rows);
+        size_t copied = 0;
+        db_ = Db::openCopy(rows, &copied);
         writable_ = false;
-        Log::error("Prefs: cannot write to " + path_ + " (" + reason + "); read " + std::to_string(rows) +
-                   " keys, and changes are kept for this session until it can be written");
+        // Something is there that could not be read at all (no permission, a folder in its
+        // place, a lock held elsewhere): the session's changes start from the defaults and must
+        // never land on the player's saved values.
+        blind_ = !readable && !path_.empty() && fs::exists(fs::symlink_status(path_, ec));
+        Log::error("Prefs: cannot write to " + path_ + " (" + reason + "); read " + std::to_string(copied) +
+                   " keys" +
+                   (blind_ ? ", and the file is left as it is: nothing of this session is written to it"
+                           : ", and changes are kept for this session until it can be written"));
         troubled_ = true;
     }
 }
@@ -440,12 +504,57 @@ bool Prefs::change(std::string_view key, Value value) {
     return ok;
 }
 
+// Writes every change kept in memory; when the disk has no room for them, those who share it
+// give their space back first and the write is tried once more.
+bool Prefs::flushLocked() {
+    if (blind_) {
+        lastError_ = "its saved values could not be read, so they are not written over";
+        return false;
+    }
+    if (writePendingLocked())
+        return true;
+    if (!outOfRoomLocked())
+        return false;
+    makeRoomLocked();
+    return writePendingLocked();
+}
+
+// A write that failed for want of room: SQLite says so, or the disk is as good as full.
+bool Prefs::outOfRoomLocked() const {
+    if (full_)
+        return true;
+    auto room = path_.empty() ? std::nullopt : diskRoom(path_);
+    return room && room->available < kLowRoomBytes;
+}
+
+// The analytics (and whoever else keeps files beside the store) give back their space, and the
+// store's own log is copied into its file and cut to nothing.
+void Prefs::makeRoomLocked() {
+    if (!failing_)
+        Log::warning("Prefs: no room on the disk for " + path_ + " (" + lastError_ +
+                     "); asking for space back and trying again");
+    std::vector<std::function<void()>> givers;
+    {
+        std::lock_guard lock(gGiversMutex);
+        for (auto& [owner, giveBack] : spaceGivers())
+            givers.push_back(giveBack);
+    }
+    for (auto& giveBack : givers)
+        giveBack();
+    if (writable_ && db_)
+        db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 // Writes every change kept in memory in one transaction; they stay kept when it fails. A store
 // that could not be written when it opened tries the file again first.
-bool Prefs::flushLocked() {
+bool Prefs::writePendingLocked() {
+    full_ = false;
     if (!writable_) {
         std::string reason;
         std::unique_ptr<Db> file;
+        std::error_code ec;
+        if (fs::path parent = fs::path(path_).parent_path(); !parent.empty())
+            fs::create_directories(parent, ec);
         if (Db::open(path_, file, reason) != OpenOutcome::Ok) {
             lastError_ = reason;
             return false;
@@ -456,6 +565,8 @@ bool Prefs::flushLocked() {
     }
     if (db_->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
         lastError_ = db_->error();
+        full_ = (sqlite3_extended_errcode(db_->handle) & 0xff) == SQLITE_FULL ||
+                sqlite3_system_errno(db_->handle) == ENOSPC;
         return false;
     }
     bool ok = true;
@@ -477,6 +588,8 @@ bool Prefs::flushLocked() {
         return true;
     }
     lastError_ = db_->error();
+    full_ = (sqlite3_extended_errcode(db_->handle) & 0xff) == SQLITE_FULL ||
+            sqlite3_system_errno(db_->handle) == ENOSPC;
     db_->exec("ROLLBACK");
     return false;
 }
@@ -486,7 +599,8 @@ bool Prefs::flushLocked() {
 bool Prefs::written(bool ok) {
     if (!ok && !failing_) {
         Log::error("Prefs: cannot write to " + path_ + ": " + lastError_ +
-                   "; changes are kept for this session and written when it works again");
+                   (blind_ ? "; changes are kept for this session only"
+                           : "; changes are kept for this session and written when it works again"));
         troubled_ = true;
     } else if (ok && failing_) {
         Log::info("Prefs: every change is written to " + path_ + " again");
@@ -499,17 +613,47 @@ bool Prefs::written(bool ok) {
 // handler talks to the host and may read the store.
 void Prefs::notifyTrouble() {
     bool tell = false;
+    std::optional<size_t> damaged;
     {
         std::lock_guard lock(mutex_);
         tell = troubled_ && !told_ && troubleHandler();
         told_ = told_ || tell;
+        if (damagedKept_ && !damageTold_ && damageHandler()) {
+            damaged = damagedKept_;
+            damageTold_ = true;
+        }
     }
+    if (damaged)
+        damageHandler()(*damaged);
     if (tell)
         troubleHandler()();
 }
 
+std::function<void(std::size_t)>& Prefs::damageHandler() {
+    static std::function<void(std::size_t)> handler;
+    return handler;
+}
+
+void Prefs::setDamageHandler(std::function<void(std::size_t)> handler) {
+    damageHandler() = std::move(handler);
+    tellInstance();
+}
+
+void Prefs::setSpaceGiver(const void* owner, std::function<void()> giveBack) {
+    std::lock_guard lock(gGiversMutex);
+    if (giveBack)
+        spaceGivers()[owner] = std::move(giveBack);
+    else
+        spaceGivers().erase(owner);
+}
+
 void Prefs::setTroubleHandler(std::function<void()> handler) {
     troubleHandler() = std::move(handler);
+    tellInstance();
+}
+
+// A handler set after the process-wide store opened hears at once what it has to tell.
+void Prefs::tellInstance() {
     Prefs* store = nullptr;
     {
         std::lock_guard lock(gInstanceMutex);
@@ -525,6 +669,8 @@ std::string Prefs::defaultPath() {
     // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
     // rather than a file in whatever the working folder happens to be.
     std::string folder = defaultDataFolder();
+    if (folder.empty()) // it cannot be made: the store then runs in memory and says so
+        folder = dataFolderName();
     return folder.empty() ? std::string() : (fs::path(folder) / "prefs.sqlite").string();
 }
 

@@ -8,4 +8,8 @@ std::string defaultDataFolder() {
     return "/data";
 }
 
+std::string dataFolderName() {
+    return defaultDataFolder();
+}
+
 } // namespace engine

@@ -197,6 +197,17 @@ void Prefs::setTroubleHandler(std::function<void()> handler) {
         gInstance->notifyTrouble();
 }
 
+// The browser's storage keeps each value whole or not at all: nothing is ever set aside as
+// damaged here, so the handler is kept but never called.
+std::function<void(std::size_t)>& Prefs::damageHandler() {
+    static std::function<void(std::size_t)> handler;
+    return handler;
+}
+
+void Prefs::setDamageHandler(std::function<void(std::size_t)> handler) {
+    damageHandler() = std::move(handler);
+}
+
 // Not a file: the name under which the store's keys are kept in the page's storage.
 std::string Prefs::defaultPath() {
     return defaultDataFolder() + "/prefs";
