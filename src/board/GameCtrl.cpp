@@ -807,7 +807,8 @@ void GameCtrl::gameWin(Node* group) {
     auto& gdm = GameDataManager::instance();
     std::vector<bool> isWin = gdm.winList();
     const int current = gdm.curLevel2();
-    if (current >= 0) {
+    // The daily challenge wins no level of the progression.
+    if (current >= 0 && !gdm.isStartChallenge) {
         // A stored list shorter than the level count grows rather than being written past its end.
         if (isWin.size() <= static_cast<size_t>(current))
             isWin.resize(static_cast<size_t>(current) + 1, false);

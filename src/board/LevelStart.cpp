@@ -23,8 +23,11 @@ std::vector<bool> LevelStart::record(int level, bool retry) {
     // A stored list shorter than the level count grows rather than being written past its end.
     if (opened.size() <= static_cast<size_t>(level))
         opened.resize(static_cast<size_t>(level) + 1, false);
-    if (!opened[static_cast<size_t>(level)]) {
-        if (gdm.isStartChallenge && gdm.deduplication() == 1)
+    // The daily challenge is played beside the progression: it opens no level of its mode, and
+    // a retry of it is not a first start.
+    const bool challenge = gdm.isStartChallenge;
+    if (!opened[static_cast<size_t>(level)] && !(challenge && retry)) {
+        if (challenge && gdm.deduplication() == 1)
             BridgeManager::reportEvent("normal", "DailyChallenge_startgame_deduplication", "0");
         else
             BridgeManager::reportEvent(
@@ -32,11 +35,13 @@ std::vector<bool> LevelStart::record(int level, bool retry) {
         if (Common::gameStage == GameStage::eEasy && level == kRateAppLevel)
             BridgeManager::ShowRateApp();
     }
+    if (challenge) {
+        BridgeManager::reportEvent("normal", "DailyChallenge_startgame", "0");
+        return opened;
+    }
     opened[static_cast<size_t>(level)] = true;
     gdm.setOpenList(opened);
-    if (gdm.isStartChallenge)
-        BridgeManager::reportEvent("normal", "DailyChallenge_startgame", "0");
-    else if (!retry)
+    if (!retry)
         BridgeManager::reportEvent("normal", Common::getModeName() + "_startgame_lvl_" + number, "0");
     return opened;
 }

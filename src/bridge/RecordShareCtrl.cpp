@@ -11,6 +11,7 @@
 #include "engine/ui/RawImage.hpp"
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
+#include "progress/GameDataManager.hpp"
 #include "progress/ScreenCalls.hpp"
 
 #include <algorithm>
@@ -105,7 +106,8 @@ void RecordShareCtrl::onClickShare(engine::Button* pressed) {
             BridgeManager::reportEvent("button", Common::getModeName() + "_shareLP-success", "0");
             engine::Button* b = button.get();
             const engine::Vec3 from = b ? b->node()->position() : view->node()->position();
-            ScreenCalls::showFlyingCoinsAnimation(Common::SHARE_COIN, from, [self, button] {
+            const int paid = GameDataManager::instance().claimCoins(Common::SHARE_COIN);
+            ScreenCalls::flyClaimedCoins(paid, from, [self, button] {
                 if (engine::Button* done = button.get())
                     done->setInteractable(false);
                 ScreenCalls::showLuckyBoxView();

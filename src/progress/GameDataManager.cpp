@@ -9,6 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 engine::Prefs& prefs() {
@@ -145,6 +149,27 @@ bool GameDataManager::saveInt(std::string_view key, int value) {
 
 bool GameDataManager::saveString(std::string_view key, std::string_view value) {
     return reported(prefs().setString(key, value), key);
+}
+
+bool GameDataManager::saveTogether(const std::function<void()>& changes) {
+    return reported(prefs().batch(changes), "a change of several values");
+}
+
+int GameDataManager::addedCoins(int balance, int add) {
+    const std::int64_t sum = static_cast<std::int64_t>(balance) + add;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
+
+int GameDataManager::claimCoins(int add, const std::function<void()>& changes) {
+    const int before = coins();
+    const int after = addedCoins(before, add);
+    saveTogether([&] {
+        if (changes)
+            changes();
+        setCoins(after);
+    });
+    return after - before;
 }
 
 int GameDataManager::maxOpen() const {

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,15 @@ public:
     // logged once here with the key. The game writes through the properties below.
     static bool saveInt(std::string_view key, int value);
     static bool saveString(std::string_view key, std::string_view value);
+    // Runs `changes` and stores every value they write together, all or none: a claim with its
+    // coins, a sign-in's date and day with its coins, a win's list with its level.
+    static bool saveTogether(const std::function<void()>& changes);
+    // Pays `add` coins together with what `changes` writes (the claim they pay for), so that a
+    // game ended at any moment keeps either neither or both. Returns what the balance grew by:
+    // less than `add` where it stops at the largest 32-bit integer.
+    int claimCoins(int add, const std::function<void()>& changes = {});
+    // `balance` plus `add`, held within the 32-bit range instead of wrapping round.
+    static int addedCoins(int balance, int add);
 
     // Highest level index reached in the current mode.
     int maxOpen() const;
@@ -89,7 +99,8 @@ public:
     void setSaveChallengeGameStage(const std::string& value);
     int isChallengeSuccess() const;
     void setIsChallengeSuccess(int value);
-    // Day of the month (1 to 31) on which the daily challenge was last reset.
+    // Date (yyyyMMdd as a number) on which the daily challenge was last reset; stores from
+    // before it kept a date hold the day of the month (1 to 31).
     int JudgeDay() const;
     void setJudgeDay(int value);
     // Nothing in the game writes this; the board reads it when a level starts.

@@ -57,6 +57,13 @@ void ScreenCalls::showFlyingCoinsAnimation(int add, engine::Vec3 src, EventCallB
         current().showFlyingCoinsAnimation(add, src, std::move(completedCall));
 }
 
+void ScreenCalls::flyClaimedCoins(int paid, engine::Vec3 src, EventCallBack completedCall) {
+    if (current().flyClaimedCoins)
+        current().flyClaimedCoins(paid, src, std::move(completedCall));
+    else if (completedCall)
+        completedCall(); // nothing to show: the coins are stored already
+}
+
 engine::Node* ScreenCalls::gameView() {
     return current().gameView ? current().gameView() : nullptr;
 }

@@ -26,6 +26,7 @@ public:
         std::function<void(int)> addCoin;
         std::function<void(int, engine::Vec3, EventCallBack)> showFlyingCoinsAnimation;
         std::function<engine::Node*()> gameView;
+        std::function<void(int, engine::Vec3, EventCallBack)> flyClaimedCoins;
     };
     static void set(Calls calls);
 
@@ -40,6 +41,9 @@ public:
     static void addCoin(int add);
     // Flies `add` coins from `src` to the coin counter; `completedCall` runs when they land.
     static void showFlyingCoinsAnimation(int add, engine::Vec3 src, EventCallBack completedCall);
+    // Flies `paid` coins that are already stored with their claim (GameDataManager::claimCoins)
+    // from `src` to the counter, which counts them up when they land; then `completedCall` runs.
+    static void flyClaimedCoins(int paid, engine::Vec3 src, EventCallBack completedCall);
     // The game view (the board's view), or null.
     static engine::Node* gameView();
 };

@@ -132,13 +132,12 @@ void AchieveLeveLitemCtrl::login(int d) {
     if (tier >= 0 && tier < static_cast<int>(kSignTiers.size())) {
         const AchievementTier& t = kSignTiers[static_cast<size_t>(tier)];
         const bool last = tier == static_cast<int>(kSignTiers.size()) - 1;
-        // The first tiers ask for the day count of the running cycle exactly; the last one for a
-        // whole cycle of seven, which the day count itself never shows (it starts again at 0).
-        const bool cycleDone = gdm.signCycles() >= 1;
-        const int shown = last && cycleDone ? t.goal : d;
-        const bool reached = last ? cycleDone && gdm.isDayMax() != 1 : d == t.goal;
-        showTier("Sign in for " + std::to_string(t.goal) + " day in a row (" + std::to_string(shown) + "/" +
-                     std::to_string(t.goal) + ")",
+        // A goal once reached stays reached: the day count starts again at 0 after a whole cycle
+        // of seven, so a completed cycle counts as every goal of the line met.
+        const int count = gdm.signCycles() >= 1 ? kSignTiers.back().goal : d;
+        const bool reached = count >= t.goal && !(last && gdm.isDayMax() == 1);
+        showTier("Sign in for " + std::to_string(t.goal) + " day in a row (" +
+                     std::to_string(std::min(count, t.goal)) + "/" + std::to_string(t.goal) + ")",
                  t.coins, t.id, reached);
         if (last)
             applyFinished(gdm.isDayMax());
@@ -191,7 +190,7 @@ void AchieveLeveLitemCtrl::prompt() {
         const AchievementTier& t = kHintTiers[static_cast<size_t>(tier)];
         const bool last = tier == static_cast<int>(kHintTiers.size()) - 1;
         const int p = gdm.PromptNum();
-        const int shown = last ? std::min(p, t.goal) : p;
+        const int shown = std::min(p, t.goal);
         showTier("Use " + std::to_string(t.goal) + " hint (" + std::to_string(shown) + "/" +
                      std::to_string(t.goal) + ")",
                  t.coins, t.id, p >= t.goal);
@@ -225,19 +224,26 @@ void AchieveLeveLitemCtrl::SwichBtn(bool isSwich, bool end) {
 }
 
 void AchieveLeveLitemCtrl::onClickItem() {
-    if (!isreward)
+    if (!isreward || index < 0 || index > 4)
         return;
     AudioManager::playButtonSound();
     const int coins = coin_reward;
     const int claimed = id;
+    // The tier moves on and its coins are stored in one go; the counter shows them when they land.
+    const int paid = GameDataManager::instance().claimCoins(coins, [this] { moveTierOn(); });
+    ScreenCalls::flyClaimedCoins(paid, node()->position(), {});
+    BridgeManager::reportEvent("button", "cliamreward_achievement_" + std::to_string(claimed), "0");
+}
+
+void AchieveLeveLitemCtrl::finish(void (GameDataManager::*setFlag)(int)) {
+    (GameDataManager::instance().*setFlag)(1);
+    isreward = false;
+    isrewarded = true;
+    SwichBtn(false, true);
+}
+
+void AchieveLeveLitemCtrl::moveTierOn() {
     auto& gdm = GameDataManager::instance();
-    // The last tier of a line: the flag finishes it, and nothing more can be claimed here.
-    auto finish = [this, &gdm](void (GameDataManager::*setFlag)(int)) {
-        (gdm.*setFlag)(1);
-        isreward = false;
-        isrewarded = true;
-        SwichBtn(false, true);
-    };
     switch (index) {
     case 0:
         if (gdm.DayId() < static_cast<int>(kSignTiers.size()) - 1) {
@@ -279,8 +285,6 @@ void AchieveLeveLitemCtrl::onClickItem() {
         }
         break;
     default:
-        return;
+        break;
     }
-    ScreenCalls::showFlyingCoinsAnimation(coins, node()->position(), {});
-    BridgeManager::reportEvent("button", "cliamreward_achievement_" + std::to_string(claimed), "0");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct AchievementTier;
+class GameDataManager;
 
 namespace engine {
 class Button;
@@ -55,6 +56,10 @@ public:
     const engine::MethodTable& methods() const override;
 
 private:
+    // The claimed tier gives way to the next one, or the line's last tier finishes it.
+    void moveTierOn();
+    // The last tier of a line: the flag finishes it, and nothing more can be claimed here.
+    void finish(void (GameDataManager::*setFlag)(int));
     void showTier(const std::string& detailText, int coins, int tierId, bool reached);
     // On a line's last tier: a set finished flag makes the line finished instead of claimable.
     void applyFinished(int flag);

@@ -184,13 +184,14 @@ void DashboardCtrl::onClickDouble(engine::Button* pressed) {
         if (btnSelf)
             btnSelf->setInteractable(false);
         beginClaim();
-        const int a = amount();
-        ScreenCalls::showFlyingCoinsAnimation(a, source, [self] {
+        // The day's challenge is done and paid in one go.
+        const int paid = GameDataManager::instance().claimCoins(
+            amount(), [] { GameDataManager::instance().setIsChallengeSuccess(1); });
+        ScreenCalls::flyClaimedCoins(paid, source, [self] {
             if (DashboardCtrl* d = self.get())
                 d->onClickBack();
         });
         BridgeManager::reportEvent("button", "DailyChallenge_gameWin_getduobei_" + amountText, "0");
-        GameDataManager::instance().setIsChallengeSuccess(1);
         return;
     }
     BridgeManager::reportEvent("video", Common::getModeName() + "_gameWin_getduobei_" + amountText + "_start",
@@ -206,9 +207,9 @@ void DashboardCtrl::onClickDouble(engine::Button* pressed) {
         if (d->btnSelf)
             d->btnSelf->setInteractable(false);
         d->beginClaim();
-        const int a = d->amount();
+        const int paid = GameDataManager::instance().claimCoins(d->amount());
         const Vec3 from = d->doubleTxt ? d->doubleTxt->node()->position() : d->node()->position();
-        ScreenCalls::showFlyingCoinsAnimation(a, from, [self] {
+        ScreenCalls::flyClaimedCoins(paid, from, [self] {
             if (DashboardCtrl* dial = self.get())
                 dial->onClickNext();
         });
@@ -226,10 +227,12 @@ void DashboardCtrl::onClickSingle(engine::Button* pressed) {
     beginClaim();
     const Vec3 source = pressed ? pressed->node()->position() : node()->position();
     engine::Weak<DashboardCtrl> self(this);
-    ScreenCalls::showFlyingCoinsAnimation(Common::WIN_ADD_COIN, source, [self] {
+    const int paid = GameDataManager::instance().claimCoins(Common::WIN_ADD_COIN, [] {
+        if (isChallenge())
+            GameDataManager::instance().setIsChallengeSuccess(1);
+    });
+    ScreenCalls::flyClaimedCoins(paid, source, [self] {
         if (DashboardCtrl* d = self.get())
             d->onClickNext();
     });
-    if (isChallenge())
-        GameDataManager::instance().setIsChallengeSuccess(1);
 }

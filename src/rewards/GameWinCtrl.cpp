@@ -28,6 +28,8 @@ const engine::MethodTable& GameWinCtrl::methods() const {
 
 void GameWinCtrl::awake() {
     auto& gdm = GameDataManager::instance();
+    if (gdm.isStartChallenge)
+        return; // the daily challenge passes no level: the mode's current level stays
     const int b = gdm.curLevel2();
     // The setter refuses the level count, so after the last level the index stays where it is.
     gdm.setCurLevel2(b + 1);

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.hpp"
 #include "presentation/AudioManager.hpp"
 #include "progress/Common.hpp"
+#include "progress/GameDataManager.hpp"
 #include "progress/ScreenCalls.hpp"
 #include "rewards/ViewButtons.hpp"
 
@@ -158,7 +159,8 @@ void LuckyCardViewCtrl::onClickItem(Node* tf) {
             engine::Text* num = numOf(f);
             if (!num || !viewbuttons::parseAmount(num->text(), v))
                 engine::Log::error("LuckyCardViewCtrl: a card shows no whole amount");
-            ScreenCalls::showFlyingCoinsAnimation(v, f ? f->position() : paid->position(), {});
+            ScreenCalls::flyClaimedCoins(GameDataManager::instance().claimCoins(v),
+                                         f ? f->position() : paid->position(), {});
         });
         return;
     }
@@ -170,7 +172,8 @@ void LuckyCardViewCtrl::onClickItem(Node* tf) {
         const int value = coinsArray[static_cast<size_t>(k)];
         if (engine::Text* num = numOf(cardFace))
             num->setText(std::to_string(value));
-        ScreenCalls::showFlyingCoinsAnimation(value, cardFace ? cardFace->position() : tf->position(), {});
+        ScreenCalls::flyClaimedCoins(GameDataManager::instance().claimCoins(value),
+                                     cardFace ? cardFace->position() : tf->position(), {});
         coinsArray.erase(coinsArray.begin() + k);
     }
     if (openBoxCount == canOpenBoxCount) {

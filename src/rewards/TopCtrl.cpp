@@ -15,6 +15,7 @@
 #include "progress/Common.hpp"
 #include "progress/GameDataManager.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -57,13 +58,29 @@ void TopCtrl::initLevelTxt() {
 
 void TopCtrl::updateCoinTxt() {
     if (coinTxt)
-        coinTxt->setText(std::to_string(GameDataManager::instance().coins()));
+        coinTxt->setText(
+            std::to_string(GameDataManager::addedCoins(GameDataManager::instance().coins(), -inFlight_)));
 }
 
 void TopCtrl::addCoin(int add) {
     auto& gdm = GameDataManager::instance();
-    gdm.setCoins(gdm.coins() + add);
+    gdm.setCoins(GameDataManager::addedCoins(gdm.coins(), add));
     updateCoinTxt();
+    showGain(add);
+}
+
+void TopCtrl::holdCoins(int paid) {
+    inFlight_ = GameDataManager::addedCoins(inFlight_, paid);
+    updateCoinTxt();
+}
+
+void TopCtrl::landCoins(int paid) {
+    inFlight_ = std::max(0, GameDataManager::addedCoins(inFlight_, -paid));
+    updateCoinTxt();
+    showGain(paid);
+}
+
+void TopCtrl::showGain(int add) {
     if (add < 1 || !addCoinTxt)
         return;
     engine::Node* label = addCoinTxt->node();

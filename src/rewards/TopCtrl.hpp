@@ -32,6 +32,10 @@ public:
     // Adds `add` to the stored total (negative spends); a gain of 1 or more shows "+add" rising
     // from the total.
     void addCoin(int add);
+    // Coins stored with a claim but still flying: the total leaves them out until they land,
+    // and then counts them up with the "+paid" label.
+    void holdCoins(int paid);
+    void landCoins(int paid);
     void onClickSetting();
     // A rewarded video for WATCHVIDEO_COIN coins.
     void onClickAdd();
@@ -42,4 +46,8 @@ public:
     const engine::MethodTable& methods() const override;
     void onEnable() override;
     void update() override;
+
+private:
+    void showGain(int add);
+    int inFlight_ = 0;
 };

@@ -69,6 +69,12 @@ void GameManager::awake() {
             GameManager* gm = instance();
             return gm ? gm->gameView : nullptr;
         },
+        [](int paid, Vec3 src, EventCallBack completedCall) {
+            if (GameManager* gm = instance())
+                gm->flyClaimedCoins(paid, src, std::move(completedCall));
+            else if (completedCall)
+                completedCall();
+        },
     });
     updateHintBtnState();
 }
@@ -390,12 +396,33 @@ void GameManager::continueGame() {
 // --- coins ---
 
 void GameManager::showFlyingCoinsAnimation(int add, Vec3 src, EventCallBack completedCall) {
-    auto land = [add, completedCall = std::move(completedCall)] {
+    flyCoins(src, [add, completedCall = std::move(completedCall)] {
+        // What the landing stores (a sign-in's date and day) is stored with its coins.
+        GameDataManager::saveTogether([&] {
+            if (completedCall)
+                completedCall();
+            if (GameManager* gm = GameManager::instance())
+                gm->addCoin(add);
+        });
+    });
+}
+
+void GameManager::flyClaimedCoins(int paid, Vec3 src, EventCallBack completedCall) {
+    // The counter holds the stored coins back until the burst lands, and then counts them up.
+    if (TopCtrl* top = topCtrl())
+        top->holdCoins(paid);
+    engine::Weak<TopCtrl> counter(topCtrl());
+    flyCoins(src, [paid, counter, completedCall = std::move(completedCall)] {
+        if (TopCtrl* top = counter.get())
+            top->landCoins(paid);
+        if (GameManager* gm = GameManager::instance())
+            gm->updateHintBtnState();
         if (completedCall)
             completedCall();
-        if (GameManager* gm = GameManager::instance())
-            gm->addCoin(add);
-    };
+    });
+}
+
+void GameManager::flyCoins(Vec3 src, EventCallBack land) {
     Node* copy = copyOverlay(flyingCoinsPrefab, "flying-coins");
     FlyingCoinsCtrl* coins = copy ? copy->getComponent<FlyingCoinsCtrl>() : nullptr;
     if (!coins) {
@@ -417,7 +444,7 @@ void GameManager::addCoin(int add) {
     } else {
         // A scene without the top bar (the board's own test scene) keeps the balance here.
         auto& gdm = GameDataManager::instance();
-        gdm.setCoins(gdm.coins() + add);
+        gdm.setCoins(GameDataManager::addedCoins(gdm.coins(), add));
     }
     updateHintBtnState();
 }

@@ -81,6 +81,9 @@ public:
     // A burst of coins flies from the world position `src` to the coin counter; when it lands,
     // `completedCall` runs (if given) and then the coins are added.
     void showFlyingCoinsAnimation(int add, engine::Vec3 src, EventCallBack completedCall);
+    // The same burst for coins already stored with their claim: the counter shows them when
+    // they land, then `completedCall` runs.
+    void flyClaimedCoins(int paid, engine::Vec3 src, EventCallBack completedCall);
     // Adds `add` coins (negative spends) through the top bar and refreshes the hint button.
     void addCoin(int add);
     // The hint button shows the video mark below the hint price and the price from it on.
@@ -102,6 +105,9 @@ private:
     int chooseChallengeLevel();
     // A copy of an overlay template under this object; null (logged) without a template.
     engine::Node* copyOverlay(engine::Node* prefab, const char* what);
+    // A burst of coins from `src` to the counter; `land` runs when the last one arrives (at once
+    // without a burst to show).
+    void flyCoins(engine::Vec3 src, EventCallBack land);
 
     // A won picture is on its way through the share view and the lucky cards to the dial.
     bool winDetour_ = false;

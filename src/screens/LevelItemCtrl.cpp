@@ -54,10 +54,13 @@ void LevelItemCtrl::init(int level) {
     show(wenhao, false);
     if (engine::Text* t = numberText())
         t->setText(std::to_string(level + 1));
-    const std::vector<bool> opened = GameDataManager::instance().openList();
-    const bool isOpen =
-        (level >= 0 && static_cast<size_t>(level) < opened.size() && opened[static_cast<size_t>(level)]) ||
-        level < Common::VIDEO_LEVEL_BEGIN;
+    // A level is open once started or opened by a video, and so are the mode's current level and
+    // every won level, which the player has earned whether or not they were started since.
+    auto in = [level](const std::vector<bool>& list) {
+        return level >= 0 && static_cast<size_t>(level) < list.size() && list[static_cast<size_t>(level)];
+    };
+    const bool isOpen = in(gdm.openList()) || in(gdm.winList()) || level == gdm.curLevel2() ||
+                        level < Common::VIDEO_LEVEL_BEGIN;
     if (isOpen) {
         show(lockObj, false);
         show(lvObj, true);

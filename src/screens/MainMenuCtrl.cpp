@@ -65,8 +65,17 @@ void MainMenuCtrl::onEnable() {
             hard->setPosition(play->position());
             play->setPosition(p);
         }
-    } else if (everychallengeBtnBecome) {
-        everychallengeBtnBecome->setActive(false);
+    } else {
+        if (everychallengeBtnBecome)
+            everychallengeBtnBecome->setActive(false);
+        if (p != engine::Vec3(0.f) && everychallenge && play && hard) {
+            // A new day's challenge is not done: the buttons go back to their places.
+            const engine::Vec3 expertAt = everychallenge->position();
+            everychallenge->setPosition(p);
+            play->setPosition(hard->position());
+            hard->setPosition(expertAt);
+            p = engine::Vec3(0.f);
+        }
     }
     if (today != gdm.lastSignedDate() && gdm.maxOpen() >= 1) {
         gdm.setCoinsOneDay(1);
@@ -77,12 +86,16 @@ void MainMenuCtrl::onEnable() {
 
 void MainMenuCtrl::JudgeSameDay() {
     auto& gdm = GameDataManager::instance();
-    const int day = engine::Clock::now().day;
-    if (gdm.JudgeDay() != day) {
-        gdm.setJudgeDay(day);
+    const engine::LocalDateTime now = engine::Clock::now();
+    const int today = now.year * 10000 + now.month * 100 + now.day;
+    // A day of the month kept by an older version never equals a date, so it resets once.
+    if (gdm.JudgeDay() == today)
+        return;
+    GameDataManager::saveTogether([&] {
+        gdm.setJudgeDay(today);
         gdm.setIsChallengeSuccess(0);
         gdm.setContinueChallenge(0);
-    }
+    });
 }
 
 void MainMenuCtrl::leave() {

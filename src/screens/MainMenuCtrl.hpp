@@ -1,5 +1,5 @@
 // MainMenuCtrl: the main menu. Each time it becomes active it builds the board preview behind
-// itself, resets the daily challenge on a new day of the month, shows the current level number,
+// itself, resets the daily challenge on a new date, shows the current level number,
 // moves its buttons round once today's challenge is won and offers the daily sign-in on a new
 // date. Its buttons lead to the other screens through the screen manager.
 #pragma once
@@ -27,13 +27,14 @@ public:
     engine::Node* play = nullptr;
     engine::Node* hard = nullptr;
     engine::Node* everychallengeBtnBecome = nullptr; // the done mark of today's challenge
-    // The daily-challenge button's world position before the buttons moved round; zero: not yet.
+    // The daily-challenge button's world position before the buttons moved round; zero: they
+    // are in their places.
     engine::Vec3 p{0.f};
 
     // Today as "yyyyMMdd".
     static std::string todayText();
 
-    // A new day of the month clears the daily challenge's state.
+    // A new calendar date clears the daily challenge's state.
     void JudgeSameDay();
     void onClickPlay();
     void onClickEveryDayPlay();

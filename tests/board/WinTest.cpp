@@ -105,7 +105,7 @@ TEST_F(WinTest, PictureLevelOpensTheWinViewInTheFrameTheLastPieceSettles) {
     EXPECT_TRUE(winViewShown());
 }
 
-TEST_F(WinTest, DailyChallengeWinMarksTheCurrentLevelOfItsMode) {
+TEST_F(WinTest, DailyChallengeWinMarksNoLevelOfItsMode) {
     useLevels({rowsLevel(1)}, {rowsLevel(1), rowsLevel(1), rowsLevel(1), rowsLevel(2)});
     engine::Prefs::instance().setInt("continueChallenge", 1);
     engine::Prefs::instance().setString("saveChallengeGameStage", "hard");
@@ -120,8 +120,9 @@ TEST_F(WinTest, DailyChallengeWinMarksTheCurrentLevelOfItsMode) {
     ASSERT_TRUE(solve(0));
     ASSERT_TRUE(solve(1));
     auto wins = GameDataManager::instance().isHardWin();
-    EXPECT_TRUE(wins.at(1));
-    EXPECT_FALSE(wins.at(3));
+    EXPECT_FALSE(wins.at(1)) << "the mode's current level was not played";
+    EXPECT_FALSE(wins.at(3)) << "the challenge is played beside the progression";
+    EXPECT_FALSE(GameDataManager::instance().isHardOpen2().at(3));
     EXPECT_TRUE(hasEvent("normal", "DailyChallenge_gamewin", "0"));
 }
 

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -216,6 +218,39 @@ TEST_F(GameDataManagerTest, RefusedWritesAreReportedAndLoggedOnceWithTheirKey) {
     EXPECT_EQ(log.count("'coins'"), 1u);
     EXPECT_EQ(log.count("'lastSignedDate'"), 1u);
     EXPECT_EQ(log.count("'continueChallenge'"), 1u);
+}
+
+TEST_F(GameDataManagerTest, CoinsStopAtTheLargestIntegerInsteadOfWrappingRound) {
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        int balance, add, want;
+    } cases[] = {
+        {2147483600, 100, kMax}, {kMax, 1, kMax}, {kMax - 100, 100, kMax}, {250, 100, 350}, {100, -20, 80}};
+    for (auto c : cases) {
+        SCOPED_TRACE(std::to_string(c.balance) + " + " + std::to_string(c.add));
+        store.setCoins(c.balance);
+        EXPECT_EQ(store.claimCoins(c.add), c.want - c.balance);
+        EXPECT_EQ(engine::Prefs::instance().getInt("coins"), c.want);
+    }
+}
+
+TEST_F(GameDataManagerTest, AClaimIsStoredWithItsCoinsInOneWrite) {
+    {
+        StoreLock lock(storeFile());
+        ASSERT_TRUE(lock.locked());
+        engine::Log::Capture log;
+        store.claimCoins(50, [this] { store.setDayId(1); });
+    }
+    // Refused together, so the file has neither; kept together, the next write stores both.
+    {
+        engine::Prefs file(storeFile());
+        EXPECT_EQ(file.getInt("coins", -1), -1);
+        EXPECT_EQ(file.getInt("DayId", -1), -1);
+    }
+    EXPECT_TRUE(engine::Prefs::instance().retry());
+    engine::Prefs file(storeFile());
+    EXPECT_EQ(file.getInt("coins", -1), 50);
+    EXPECT_EQ(file.getInt("DayId", -1), 1);
 }
 
 TEST_F(GameDataManagerTest, SignDaySevenIsStoredAsZero) {

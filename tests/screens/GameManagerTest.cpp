@@ -91,7 +91,7 @@ TEST_F(GameManagerTest, AChallengeLevelIsAlwaysAnExpertTenToTwentyOrANormalThirt
 
 TEST_F(GameManagerTest, AStoredChallengeModeOtherThanEasyIsTheExpertMode) {
     auto& prefs = engine::Prefs::instance();
-    prefs.setInt("JudgeDay", kToday[2]); // chosen earlier today
+    prefs.setInt("JudgeDay", kTodayDate); // chosen earlier today
     prefs.setInt("continueChallenge", 1);
     prefs.setInt("saveChallengeLevel", 14);
     // "saveChallengeGameStage" absent: its default "null"

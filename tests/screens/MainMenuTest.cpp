@@ -40,7 +40,7 @@ TEST_F(MainMenuTest, TheSignInOfferNeedsANewDateAndLevelIndexOneReached) {
 }
 
 TEST_F(MainMenuTest, TheButtonsMoveRoundOnceAndStayWhenTheMenuComesBack) {
-    engine::Prefs::instance().setInt("JudgeDay", kToday[2]);
+    engine::Prefs::instance().setInt("JudgeDay", kTodayDate);
     engine::Prefs::instance().setInt("isChallengeSuccess", 1);
     startAtMenu();
     const Vec3 challenge = find("Canvas/MainMenu/BtnChallenge")->position();

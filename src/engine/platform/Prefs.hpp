@@ -44,6 +44,12 @@ public:
     bool setString(std::string_view key, std::string_view value);
     bool hasKey(std::string_view key);
     bool deleteKey(std::string_view key);
+    // Runs `changes` and stores every write they make together: one transaction on the file, so
+    // it holds all of them or none of them (a refused batch is kept in memory whole, like any
+    // refused write). Writes inside return true; the batch's result says whether they are
+    // durable. Batches nest: the outermost one stores. Values that belong together (a claim
+    // and its coins, a win and its level) go through here.
+    bool batch(const std::function<void()>& changes);
     // Not kept when it fails: the store's keys are then left as they are.
     bool deleteAll();
     // Writes what is kept in memory; true when nothing is left unwritten.
@@ -98,6 +104,7 @@ private:
     bool failing_ = false; // the last write failed; the next failure is not logged again
     bool troubled_ = false;
     bool told_ = false;
+    int batchDepth_ = 0; // writes wait for the outermost batch to end
     // A file was there that could not be read at all: what the session changes was made without
     // the player's saved values, so it is never written over them.
     bool blind_ = false;

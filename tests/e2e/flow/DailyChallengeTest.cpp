@@ -2,6 +2,7 @@
 // on the dial, the way back to the menu and the done mark that turns the button off for the day.
 #include "FlowFixture.hpp"
 
+#include "progress/BoolArrayStore.hpp"
 #include "rewards/DashboardCtrl.hpp"
 
 #include <charconv>
@@ -12,10 +13,30 @@ namespace {
 class DailyChallengeTest : public FlowFixture {
 protected:
     engine::Prefs& prefs() { return engine::Prefs::instance(); }
+    // Everything the progression of both modes keeps.
+    struct Progress {
+        std::string easyOpen, hardOpen, easyWin, hardWin;
+        int easyLevel, hardLevel, maxOpen, maxOpenHard;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress progress() {
+        auto& p = prefs();
+        return {p.getString("isEasyOpen2"), p.getString("isHardOpen2"),   p.getString("isEasyWin"),
+                p.getString("isHardWin"),   p.getInt("hardlevel", -1),    p.getInt("easylevel", -1),
+                p.getInt("maxopen", -1),    p.getInt("maxopen_eHard", -1)};
+    }
 };
 
 TEST_F(DailyChallengeTest, FromTheMenuToItsWinTheInstantClaimAndTheDoneMark) {
+    // A player on normal level 7 who has not yet played expert.
+    std::vector<bool> won(90, false);
+    for (int i = 0; i < 6; ++i)
+        won[static_cast<size_t>(i)] = true;
+    BoolArrayStore::write("isEasyWin", won);
+    BoolArrayStore::write("isEasyOpen2", won);
     startAtMenu();
+    const Progress before = progress();
+    EXPECT_EQ(before.easyLevel, 6);
     const Vec3 challengeAt = find("Canvas/MainMenu/BtnChallenge")->position();
     const Vec3 playAt = find("Canvas/MainMenu/BtnPlay")->position();
     const Vec3 expertAt = find("Canvas/MainMenu/BtnExpert")->position();
@@ -46,22 +67,27 @@ TEST_F(DailyChallengeTest, FromTheMenuToItsWinTheInstantClaimAndTheDoneMark) {
     driver->stepSeconds(2.2f);
     EXPECT_FALSE(dial->find("BtnSingle")->activeSelf()) << "no plain claim in the daily challenge";
     EXPECT_FALSE(dial->find("BtnDouble/Video")->activeSelf()) << "the claim needs no video";
-    EXPECT_EQ(GameDataManager::instance().curLevel2(), currentBefore + 1) << "the mode's level moved on";
+    EXPECT_EQ(GameDataManager::instance().curLevel2(), currentBefore) << "the mode's level stays";
+    EXPECT_EQ(progress(), before) << "the challenge opens, wins and passes no level";
 
     const std::string amount = textOf("Canvas/DashboardView/Panel/Amount/DoubleTxt");
     tap(dial->find("BtnDouble"));
     EXPECT_EQ(callsOf("showRewardedVideoAd"), 0u);
     EXPECT_EQ(prefs().getInt("isChallengeSuccess"), 1);
+    const int storedAtOnce = prefs().getInt("coins");
     int paid = 0;
     const std::string pressed =
         events().back().location.substr(std::string("DailyChallenge_gameWin_getduobei_").size());
     std::from_chars(pressed.data(), pressed.data() + pressed.size(), paid);
     EXPECT_TRUE(paid == 10 || paid == 15 || paid == 20 || paid == 30) << pressed;
+    EXPECT_EQ(storedAtOnce, paid) << "the done mark and its coins are stored together";
     EXPECT_EQ(events().back(), (Event{"button", "DailyChallenge_gameWin_getduobei_" + pressed, "0"}));
 
     ASSERT_TRUE(driver->stepUntil([&] { return shown("Canvas/MainMenu"); }, 120));
     driver->step();
     EXPECT_EQ(GameDataManager::instance().coins(), paid);
+    EXPECT_EQ(progress(), before);
+    EXPECT_EQ(textOf("Canvas/MainMenu/BtnPlay/LevelBadge/CurLevelTxt"), "7");
     EXPECT_FALSE(GameDataManager::instance().isStartChallenge);
     EXPECT_FALSE(shown("Canvas/Mask"));
     EXPECT_EQ(overlay("DashboardView"), nullptr);
@@ -107,25 +133,64 @@ TEST_F(DailyChallengeTest, LeavingAndComingBackTheSameDayReplaysTheSameLevel) {
     EXPECT_EQ(gm->randomLevel, level);
 }
 
-TEST_F(DailyChallengeTest, ANewDayOfTheMonthClearsTheChallengeButTheSameDayOfAnotherMonthDoesNot) {
+TEST_F(DailyChallengeTest, ANewDateClearsTheChallengeAndPutsTheButtonsBack) {
     auto& p = engine::Prefs::instance();
-    p.setInt("JudgeDay", kToday[2]);
+    p.setInt("JudgeDay", kTodayDate);
     p.setInt("isChallengeSuccess", 1);
     p.setInt("continueChallenge", 1);
-    // Another month, same day of the month: nothing is reset.
-    engine::Clock::setNow(engine::Clock::date(kToday[0], kToday[1] + 1, kToday[2]));
+    // The same date: the done challenge stays, and its button has moved round.
     startAtMenu();
     EXPECT_EQ(p.getInt("isChallengeSuccess"), 1);
     EXPECT_TRUE(shown("Canvas/MainMenu/BtnChallenge/Done"));
+    const Vec3 expertAt = find("Canvas/MainMenu/BtnChallenge")->position();
+    const Vec3 playAt = find("Canvas/MainMenu/BtnExpert")->position();
+    const Vec3 challengeAt = find("Canvas/MainMenu/BtnPlay")->position();
 
-    // The next day the first menu visit clears it.
-    engine::Clock::setNow(engine::Clock::date(kToday[0], kToday[1] + 1, kToday[2] + 1));
+    // The same day of the next month, reached while the game runs: the next menu visit clears
+    // it and lays the buttons out as on any day.
+    engine::Clock::setNow(engine::Clock::date(kToday[0], kToday[1] + 1, kToday[2]));
     tap("Canvas/MainMenu/BtnLevels");
     tap("Canvas/SelectLevel/BtnBack");
-    EXPECT_EQ(p.getInt("JudgeDay"), kToday[2] + 1);
+    EXPECT_EQ(p.getInt("JudgeDay"), kTodayDate + 100);
     EXPECT_EQ(p.getInt("isChallengeSuccess"), 0);
     EXPECT_EQ(p.getInt("continueChallenge"), 0);
     EXPECT_FALSE(shown("Canvas/MainMenu/BtnChallenge/Done"));
+    EXPECT_EQ(find("Canvas/MainMenu/BtnChallenge")->position(), challengeAt);
+    EXPECT_EQ(find("Canvas/MainMenu/BtnPlay")->position(), playAt);
+    EXPECT_EQ(find("Canvas/MainMenu/BtnExpert")->position(), expertAt);
+
+    // A store kept by an older version holds the day of the month: it resets once.
+    driver.reset();
+    p.setInt("JudgeDay", kToday[2]);
+    p.setInt("isChallengeSuccess", 1);
+    engine::Clock::setNow(engine::Clock::date(kToday[0], kToday[1] + 1, kToday[2]));
+    startAtMenu();
+    EXPECT_EQ(p.getInt("isChallengeSuccess"), 0);
+    EXPECT_EQ(p.getInt("JudgeDay"), kTodayDate + 100);
+}
+
+TEST_F(DailyChallengeTest, AnExpertChallengeOpensNoExpertLevel) {
+    startAtMenu();
+    const Progress before = progress();
+    // Today's challenge drawn earlier: expert level 12.
+    prefs().setInt("continueChallenge", 1);
+    prefs().setString("saveChallengeGameStage", "hard");
+    prefs().setInt("saveChallengeLevel", 11);
+    tap("Canvas/MainMenu/BtnChallenge");
+    ASSERT_EQ(Common::gameStage, GameStage::eHard);
+    ASSERT_EQ(gm->randomLevel, 11);
+    tap("Canvas/TopView/GameIcon/BtnRetry");
+    EXPECT_EQ(progress(), before);
+    ASSERT_NE(winLevel(), nullptr);
+    driver->stepSeconds(2.2f);
+    EXPECT_EQ(progress(), before);
+    EXPECT_EQ(GameDataManager::instance().isHardWin().at(0), false);
+    // In the list the expert levels past the first ten stay locked.
+    tap(find("Canvas/DashboardView/BtnDouble"));
+    ASSERT_TRUE(driver->stepUntil([&] { return shown("Canvas/MainMenu"); }, 120));
+    tap("Canvas/MainMenu/BtnExpert");
+    driver->step();
+    EXPECT_EQ(progress(), before);
 }
 
 } // namespace

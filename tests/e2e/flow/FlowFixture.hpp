@@ -75,6 +75,8 @@ using Event = testsupport::RecordedEvent;
 class FlowFixture : public ::testing::Test {
 protected:
     static constexpr int kToday[3] = {2024, 5, 17};
+    // The same day as the daily challenge keeps it under "JudgeDay".
+    static constexpr int kTodayDate = kToday[0] * 10000 + kToday[1] * 100 + kToday[2];
     void SetUp() override;
     void TearDown() override;
     static void resetGlobals();

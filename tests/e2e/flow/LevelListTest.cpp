@@ -73,6 +73,29 @@ TEST_F(LevelListTest, AFailedOrErroredVideoLeavesTheLevelLockedAndTheListOpen) {
     }
 }
 
+TEST_F(LevelListTest, TheCurrentLevelAndWonLevelsNeedNoVideo) {
+    // Expert levels 1 and 2 won, level 3 current but never started (the dial was left).
+    BoolArrayStore::write("isHardWin", {true, true});
+    Common::gameStage = GameStage::eHard;
+    GameDataManager::instance().setCurLevel2(2);
+    Common::gameStage = GameStage::eEasy;
+    startAtMenu();
+    tap("Canvas/MainMenu/BtnExpert");
+    driver->step();
+    for (int number : {2, 3}) {
+        SCOPED_TRACE("item " + std::to_string(number));
+        LevelItemCtrl* it = item("HardContent", number);
+        ASSERT_NE(it, nullptr);
+        EXPECT_FALSE(it->vd->activeSelf());
+        EXPECT_FALSE(it->lockObj->activeSelf());
+    }
+    EXPECT_EQ(item("HardContent", 3)->state(), LevelItemCtrl::kCurrent);
+    EXPECT_TRUE(item("HardContent", 4)->vd->activeSelf());
+    tap(item("HardContent", 3)->node());
+    EXPECT_EQ(callsOf("showRewardedVideoAd"), 0u);
+    EXPECT_EQ(textOf("Canvas/TopView/GameIcon/LevelShow"), "Level 3");
+}
+
 TEST_F(LevelListTest, TheItemStatesFollowTheStoredProgress) {
     std::vector<bool> opened(90, false);
     for (int i : {3, 4, 5, 9})
@@ -91,12 +114,13 @@ TEST_F(LevelListTest, TheItemStatesFollowTheStoredProgress) {
         bool numberShown, wenhao, lock, video;
     };
     const Case cases[] = {
-        {1, LevelItemCtrl::kOpened, true, false, false, false},  // index 0 is always open
-        {2, LevelItemCtrl::kNotOpened, true, false, true, true}, // never opened
+        {1, LevelItemCtrl::kOpened, true, false, false, false}, // index 0 is always open
+        {2, LevelItemCtrl::kOpened, true, false, false, false}, // won, though never started
         {4, LevelItemCtrl::kOpened, true, false, false, false},
         {5, LevelItemCtrl::kCurrent, true, false, false, false},  // curLevel2
         {6, LevelItemCtrl::kFurthest, false, true, false, false}, // maxOpen
         {10, LevelItemCtrl::kOpened, true, false, false, false},
+        {11, LevelItemCtrl::kNotOpened, true, false, true, true}, // never opened
         {90, LevelItemCtrl::kNotOpened, true, false, true, true},
     };
     for (const Case& c : cases) {

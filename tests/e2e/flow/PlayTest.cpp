@@ -35,7 +35,9 @@ TEST_F(PlayTest, NewPlayerStartsPlaysTheFirstLevelTakesThePlainRewardAndReachesT
 
     tap(dial->find("BtnSingle"));
     EXPECT_NE(overlay("FlyingCoins"), nullptr);
-    EXPECT_EQ(GameDataManager::instance().coins(), 0); // credited when the coins land
+    // Stored with the claim, shown when the coins land.
+    EXPECT_EQ(GameDataManager::instance().coins(), 5);
+    EXPECT_EQ(textOf("Canvas/TopView/CoinBg/CoinTxt"), "0");
     ASSERT_TRUE(driver->stepUntil([&] { return overlay("DashboardView") == nullptr; }, 120));
     driver->step();
     EXPECT_EQ(overlay("FlyingCoins"), nullptr);

@@ -109,12 +109,12 @@ TEST_F(AchievementsTest, AReachedTierIsListedFirstAndItsClaimPaysOnceAndShowsThe
 TEST_F(AchievementsTest, TwelveHintsClaimThreeTiersInARow) {
     engine::Prefs::instance().setInt("PromptNum", 12);
     open();
-    EXPECT_EQ(detailOf(4), "Use 1 hint (12/1)");
+    EXPECT_EQ(detailOf(4), "Use 1 hint (1/1)");
     const size_t before = events().size();
     claim(4);
-    EXPECT_EQ(detailOf(4), "Use 3 hint (12/3)");
+    EXPECT_EQ(detailOf(4), "Use 3 hint (3/3)");
     claim(4);
-    EXPECT_EQ(detailOf(4), "Use 10 hint (12/10)");
+    EXPECT_EQ(detailOf(4), "Use 10 hint (10/10)");
     claim(4);
     EXPECT_EQ(detailOf(4), "Use 30 hint (12/30)");
     EXPECT_TRUE(coverShown(4));
@@ -160,8 +160,8 @@ TEST_F(AchievementsTest, TheSignInLineCountsTheCycleAndItsLastTierWaitsForAWhole
     gdm.setMaxOpen(1);
     gdm.setSignDay(2);
     open();
-    EXPECT_EQ(detailOf(0), "Sign in for 1 day in a row (2/1)") << "the first tier wants exactly one day";
-    EXPECT_FALSE(line(0)->isreward);
+    EXPECT_EQ(detailOf(0), "Sign in for 1 day in a row (1/1)") << "a second day still has the first";
+    EXPECT_TRUE(line(0)->isreward);
     close();
     driver.reset();
 
@@ -203,6 +203,41 @@ TEST_F(AchievementsTest, TheSignInLineCountsTheCycleAndItsLastTierWaitsForAWhole
     open();
     EXPECT_EQ(order().back(), 0);
     EXPECT_FALSE(line(0)->isreward);
+}
+
+TEST_F(AchievementsTest, SignInTiersReachedEarlierStayClaimableInTheirOrder) {
+    // Nine days running, the list never opened: a whole cycle and two days of the next.
+    auto& prefs = engine::Prefs::instance();
+    prefs.setInt("signCycles", 1);
+    GameDataManager::instance().setSignDay(2);
+    open();
+    const char* tiers[] = {"Sign in for 1 day in a row (1/1)", "Sign in for 3 day in a row (3/3)",
+                           "Sign in for 7 day in a row (7/7)"};
+    for (const char* text : tiers) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(detailOf(0), text);
+        EXPECT_TRUE(line(0)->isreward);
+        claim(0);
+    }
+    EXPECT_EQ(GameDataManager::instance().coins(), 50 + 100 + 250);
+    EXPECT_EQ(prefs.getInt("isDayMax", 0), 1);
+    EXPECT_TRUE(finishedShown(0));
+}
+
+TEST_F(AchievementsTest, AClaimStoresItsTierAndCoinsAtOnceAndTheCounterCountsThemWhenTheyLand) {
+    engine::Prefs::instance().setInt("PromptNum", 1);
+    open();
+    tap(line(4)->btnGet);
+    // Before the coins land: the claim and its coins are in the file, the counter still shows
+    // the old balance and the tier has moved on.
+    engine::Prefs file(engine::Prefs::instance().path());
+    EXPECT_EQ(file.getInt("PromptId"), 1);
+    EXPECT_EQ(file.getInt("coins"), 100);
+    EXPECT_EQ(textOf("Canvas/TopView/CoinBg/CoinTxt"), "0");
+    EXPECT_EQ(detailOf(4), "Use 3 hint (1/3)");
+    driver->stepSeconds(0.8f);
+    EXPECT_EQ(textOf("Canvas/TopView/CoinBg/CoinTxt"), "100");
+    EXPECT_EQ(GameDataManager::instance().coins(), 100);
 }
 
 TEST_F(AchievementsTest, BeforeAWholeCycleTheLastSignInTierShowsTheRunningDays) {

@@ -123,7 +123,11 @@ TEST_F(PictureWinTest, ClosedShareThenFreeAFailedAndAPaidCardThenTheDial) {
                                                        {"video", "Easy_luckyBox-success", "2"}}));
     EXPECT_FALSE(cardTakesTaps(9));
     EXPECT_FALSE(find("Canvas/LuckyCardView/Board/Card9/Face/vd")->activeSelf());
+    // The paid card's coins are in the file before they land; the counter shows them on landing.
+    EXPECT_EQ(engine::Prefs(engine::Prefs::instance().path()).getInt("coins"), paid + 100);
+    EXPECT_EQ(textOf("Canvas/TopView/CoinBg/CoinTxt"), std::to_string(paid));
     driver->stepSeconds(0.8f);
+    EXPECT_EQ(textOf("Canvas/TopView/CoinBg/CoinTxt"), std::to_string(paid + 100));
     EXPECT_EQ(GameDataManager::instance().coins(), paid + 100);
 
     tap("Canvas/LuckyCardView/btnNext");
@@ -203,6 +207,9 @@ TEST_F(PictureWinTest, AReportedSharePaysAHundredAndOpensTheLuckyCards) {
     engine::HostInbox::post({"Nativebridge", "Callback_ShareSuccess", {}});
     driver->step();
     EXPECT_EQ(eventsSince(before).back(), (Event{"button", "Easy_shareLP-success", "0"}));
+    EXPECT_EQ(engine::Prefs(engine::Prefs::instance().path()).getInt("coins"), 100)
+        << "stored with the answer";
+    EXPECT_EQ(textOf("Canvas/TopView/CoinBg/CoinTxt"), "0") << "shown when the coins land";
     // A close or a second answer while the coins fly changes nothing.
     tap("Canvas/RecordShareView/ViewM/BtnClose");
     engine::HostInbox::post({"Nativebridge", "Callback_ShareSuccess", {}});

@@ -277,6 +277,46 @@ TEST_F(PrefsTest, RefusedWritesReturnFalseAndTheirReasonIsLoggedOnce) {
     EXPECT_EQ(prefs.getInt("coins"), 3);
 }
 
+TEST_F(PrefsTest, ABatchReachesTheFileWholeWhenItEnds) {
+    engine::Prefs prefs(file.string());
+    ASSERT_TRUE(prefs.setInt("coins", 100));
+    RawDb raw(file);
+    const bool stored = prefs.batch([&] {
+        EXPECT_TRUE(prefs.setInt("coins", 150));
+        prefs.batch([&] { EXPECT_TRUE(prefs.setInt("DayId", 1)); }); // inner batches wait for the outer
+        prefs.setString("lastSignedDate", "20240517");
+        // Inside, the store reads its own changes; another connection sees none of them yet.
+        EXPECT_EQ(prefs.getInt("coins"), 150);
+        EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = 'coins'"), "100");
+        EXPECT_EQ(raw.text("SELECT count(*) FROM prefs WHERE key IN ('DayId', 'lastSignedDate')"), "0");
+    });
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = 'coins'"), "150");
+    EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = 'DayId'"), "1");
+    EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = 'lastSignedDate'"), "20240517");
+}
+
+TEST_F(PrefsTest, ARefusedBatchStoresNoneOfItAndLaterAllOfIt) {
+    engine::Prefs prefs(file.string());
+    ASSERT_TRUE(prefs.setInt("coins", 100));
+    RawDb other(file);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    {
+        engine::Log::Capture log;
+        EXPECT_FALSE(prefs.batch([&] {
+            prefs.setInt("coins", 150);
+            prefs.setInt("DayId", 1);
+        }));
+    }
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    EXPECT_EQ(other.text("SELECT value FROM prefs WHERE key = 'coins'"), "100");
+    EXPECT_EQ(other.text("SELECT count(*) FROM prefs WHERE key = 'DayId'"), "0");
+    EXPECT_EQ(prefs.getInt("DayId"), 1) << "kept for the session";
+    EXPECT_TRUE(prefs.retry());
+    EXPECT_EQ(other.text("SELECT value FROM prefs WHERE key = 'coins'"), "150");
+    EXPECT_EQ(other.text("SELECT value FROM prefs WHERE key = 'DayId'"), "1");
+}
+
 TEST_F(PrefsTest, DeleteKeyAndDeleteAll) {
     engine::Prefs prefs(file.string());
     prefs.setInt("a", 1);

@@ -2,19 +2,26 @@
 // HTTP through fetch, the data folder kept in the browser's storage, and what the page shows
 // around the game. The program reaches it through Module.gameStorage, gameHttp and gameData.
 
-// Something the player should know about the page itself (not the game), shown once.
+// Something the player should know about the page itself (not the game), each text shown once.
 Module.gameNotice = function (text) {
     const el = document.getElementById('notice');
-    if (!el || el.dataset.shown)
+    if (!el || el.dataset.shown === text)
         return;
-    el.dataset.shown = '1';
+    el.dataset.shown = text;
     el.textContent = text;
     el.hidden = false;
 };
 
+// The preferences of each store live in one local-storage value, {"rev":N,"values":{...}}, so a
+// change of several values (a claim and its coins) is written whole or not at all, even when the
+// browser refuses part of its storage. The page keeps the values in memory as well: what the
+// browser refused stays readable for the session and goes out with the next write that works.
+// Only one tab writes: a tab that sees another tab's save stops writing (its older values would
+// take progress back) and says so; a reload plays on from the newest save.
 Module.gameStorage = (function () {
-    const kFull = 1, kRefused = 2;
-    let reported = false;
+    const kWritten = 0, kFull = 1, kRefused = 2, kElsewhere = 3;
+    const stores = new Map(); // record name -> its state
+    let reported = false, askedToPersist = false;
 
     function failure(e) {
         const full = e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
@@ -27,57 +34,163 @@ Module.gameStorage = (function () {
         return full ? kFull : kRefused;
     }
 
-    function store() {
+    function local() {
         return window.localStorage; // throws where storage is switched off
     }
 
+    function goStale(st) {
+        if (st.stale)
+            return;
+        st.stale = true;
+        console.error('[error] Prefs: the game was saved from another tab; this tab saves nothing more');
+        Module.gameNotice('The game is open in another tab, and its progress is saved there. ' +
+                          'Reload this page to play on here.');
+    }
+
+    function save(name, st) {
+        if (st.stale)
+            return kElsewhere;
+        try {
+            // Another tab wrote since this one last read or wrote the record.
+            if (local().getItem(name) !== st.known) {
+                goStale(st);
+                return kElsewhere;
+            }
+            const values = Object.create(null); // a key such as "__proto__" stays a key
+            st.values.forEach((v, k) => { values[k] = v; });
+            const text = JSON.stringify({ rev: st.rev + 1, values });
+            local().setItem(name, text);
+            st.rev += 1;
+            st.known = text;
+            st.dirty = false;
+            return kWritten;
+        } catch (e) {
+            st.dirty = true;
+            return failure(e);
+        }
+    }
+
+    // The record as stored, or null when there is none. One that cannot be read as a record is
+    // kept under another name, and the game starts from its defaults, with the player told.
+    function readRecord(name) {
+        const text = local().getItem(name);
+        if (text === null)
+            return null;
+        try {
+            const r = JSON.parse(text);
+            if (r && typeof r.rev === 'number' && r.values && typeof r.values === 'object')
+                return { rev: r.rev, values: r.values, text };
+        } catch (e) {
+            // reported below
+        }
+        let kept = true;
+        try {
+            local().setItem(name + ':unreadable', text);
+        } catch (e) {
+            kept = false;
+        }
+        console.error('[error] Prefs: the saved record ' + name + ' cannot be read' +
+                      (kept ? '; it is kept as ' + name + ':unreadable' : ''));
+        Module.gameNotice('Saved progress in this browser could not be read; the game starts afresh.');
+        return { rev: 0, values: {}, text };
+    }
+
+    function persist() {
+        // Asked once: the browser may then keep the page's storage when it runs short of space.
+        if (askedToPersist || !navigator.storage || !navigator.storage.persist)
+            return;
+        askedToPersist = true;
+        navigator.storage.persisted()
+            .then((done) => done || navigator.storage.persist())
+            .catch(() => {});
+    }
+
+    function state(name) {
+        return stores.get(name) || { values: new Map(), rev: 0, known: null, depth: 0, dirty: false, stale: true };
+    }
+
+    function change(name, st) {
+        st.dirty = true;
+        return st.depth > 0 ? kWritten : save(name, st);
+    }
+
     return {
-        usable() {
+        // Reads the store's record (taking over the one-key-a-value storage of older versions);
+        // false when the page may not use local storage at all.
+        open(name) {
+            // `known`: the record's text as this tab last read or wrote it.
+            const st = { values: new Map(), rev: 0, known: null, depth: 0, dirty: false, stale: false };
+            stores.set(name, st);
+            let s;
             try {
-                const s = store();
-                s.setItem('game:probe', '1');
-                s.removeItem('game:probe');
-                return true;
+                s = local();
+                const record = readRecord(name);
+                if (record) {
+                    st.rev = Math.max(Math.floor(record.rev), 0);
+                    st.known = record.text;
+                    // (No destructuring here: the build's minifier does not take it in a loop.)
+                    Object.keys(record.values).forEach((k) => {
+                        if (typeof record.values[k] === 'string')
+                            st.values.set(k, record.values[k]);
+                    });
+                } else {
+                    const prefix = name + ':', old = [];
+                    for (let i = 0; i < s.length; i++) {
+                        const k = s.key(i);
+                        if (k !== null && k.startsWith(prefix))
+                            old.push(k);
+                    }
+                    old.forEach((k) => st.values.set(k.slice(prefix.length), s.getItem(k)));
+                    // The old keys go only once the record holds their values.
+                    if (old.length && save(name, st) === kWritten)
+                        old.forEach((k) => s.removeItem(k));
+                }
             } catch (e) {
                 failure(e);
                 return false;
             }
+            window.addEventListener('storage', (e) => {
+                if (e.key === name && e.newValue !== st.known && stores.get(name) === st)
+                    goStale(st);
+            });
+            persist();
+            return true;
         },
-        set(key, value) {
-            try {
-                store().setItem(key, value);
-                return 0;
-            } catch (e) {
-                return failure(e);
-            }
+        get(name, key) {
+            const v = state(name).values.get(key);
+            return v === undefined ? null : v;
         },
-        get(key) {
-            try {
-                return store().getItem(key);
-            } catch (e) {
-                return null;
-            }
+        set(name, key, value) {
+            const st = state(name);
+            st.values.set(key, value);
+            return change(name, st);
         },
-        remove(key) {
-            try {
-                store().removeItem(key);
-                return 0;
-            } catch (e) {
-                return failure(e);
-            }
+        remove(name, key) {
+            const st = state(name);
+            st.values.delete(key);
+            return change(name, st);
         },
-        removePrefix(prefix) {
-            try {
-                const s = store();
-                const keys = [];
-                for (let i = 0; i < s.length; i++)
-                    if (s.key(i).startsWith(prefix))
-                        keys.push(s.key(i));
-                keys.forEach((k) => s.removeItem(k));
-                return 0;
-            } catch (e) {
-                return failure(e);
-            }
+        removeAll(name) {
+            const st = state(name);
+            st.values.clear();
+            return change(name, st);
+        },
+        // A batch: the record is written once, when the outermost batch ends.
+        begin(name) {
+            state(name).depth += 1;
+        },
+        commit(name) {
+            const st = state(name);
+            st.depth = Math.max(0, st.depth - 1);
+            return st.depth > 0 || !st.dirty ? kWritten : save(name, st);
+        },
+        retry(name) {
+            const st = state(name);
+            return st.dirty ? save(name, st) : kWritten;
+        },
+        saved(name) {
+            const st = state(name);
+            return !st.dirty && !st.stale;
         },
     };
 })();

@@ -490,6 +490,34 @@ bool Prefs::allSaved() {
     return writable_ && pending_.empty();
 }
 
+bool Prefs::batch(const std::function<void()>& changes) {
+    {
+        std::lock_guard lock(mutex_);
+        ++batchDepth_;
+    }
+    struct End {
+        Prefs& store;
+        ~End() {
+            std::lock_guard lock(store.mutex_);
+            --store.batchDepth_;
+        }
+    };
+    {
+        End end{*this};
+        if (changes)
+            changes();
+    }
+    bool ok;
+    {
+        std::lock_guard lock(mutex_);
+        if (batchDepth_ > 0)
+            return true; // an outer batch stores it
+        ok = pending_.empty() || written(flushLocked());
+    }
+    notifyTrouble();
+    return ok;
+}
+
 bool Prefs::change(std::string_view key, Value value) {
     bool ok;
     {
@@ -498,6 +526,8 @@ bool Prefs::change(std::string_view key, Value value) {
             it->second = std::move(value);
         else
             pending_.emplace(std::string(key), std::move(value));
+        if (batchDepth_ > 0)
+            return true;
         ok = written(flushLocked());
     }
     notifyTrouble();

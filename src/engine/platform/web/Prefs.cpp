@@ -1,6 +1,8 @@
-// Prefs in the browser: every key in the page's local storage, which keeps it across reloads and
-// closed tabs. A write the browser refuses (storage full, or storage switched off) is reported
-// and kept in memory, so the session plays on with what the player did.
+// Prefs in the browser: the store's values as one record in the page's local storage, which
+// keeps it across reloads and closed tabs (see platform.js). A change is written with the whole
+// record, so the browser keeps all of a change or none of it. A write the browser refuses
+// (storage full, storage switched off, the game saved from another tab) is reported and kept in
+// memory, so the session plays on with what the player did.
 #include "engine/platform/Prefs.hpp"
 
 #include "engine/core/Log.hpp"
@@ -11,16 +13,18 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
-#include <map>
 
 namespace engine {
 
 // Values are kept typed, as "i:<decimal>" or "s:<text>", so that an int never reads as a text.
-// The JavaScript side answers 0 for a written value, 1 for a full storage, 2 for a refused one.
-EM_JS(int, web_storage_set, (const char* key, const char* value),
-      { return Module.gameStorage.set(UTF8ToString(key), UTF8ToString(value)); });
-EM_JS(char*, web_storage_get, (const char* key), {
-    const v = Module.gameStorage.get(UTF8ToString(key));
+// The JavaScript side answers 0 for a written value, 1 for a full storage, 2 for a refused one
+// and 3 when another tab has saved the game since.
+EM_JS(int, web_storage_open, (const char* name),
+      { return Module.gameStorage.open(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(int, web_storage_set, (const char* name, const char* key, const char* value),
+      { return Module.gameStorage.set(UTF8ToString(name), UTF8ToString(key), UTF8ToString(value)); });
+EM_JS(char*, web_storage_get, (const char* name, const char* key), {
+    const v = Module.gameStorage.get(UTF8ToString(name), UTF8ToString(key));
     if (v == null)
         return 0;
     const bytes = lengthBytesUTF8(v) + 1;
@@ -28,56 +32,47 @@ EM_JS(char*, web_storage_get, (const char* key), {
     stringToUTF8(v, p, bytes);
     return p;
 });
-EM_JS(int, web_storage_remove, (const char* key), { return Module.gameStorage.remove(UTF8ToString(key)); });
-EM_JS(int, web_storage_remove_prefix, (const char* prefix),
-      { return Module.gameStorage.removePrefix(UTF8ToString(prefix)); });
-EM_JS(int, web_storage_usable, (), { return Module.gameStorage.usable() ? 1 : 0; });
+EM_JS(int, web_storage_remove, (const char* name, const char* key),
+      { return Module.gameStorage.remove(UTF8ToString(name), UTF8ToString(key)); });
+EM_JS(int, web_storage_remove_all, (const char* name),
+      { return Module.gameStorage.removeAll(UTF8ToString(name)); });
+EM_JS(void, web_storage_begin, (const char* name), { Module.gameStorage.begin(UTF8ToString(name)); });
+EM_JS(int, web_storage_commit, (const char* name), { return Module.gameStorage.commit(UTF8ToString(name)); });
+EM_JS(int, web_storage_retry, (const char* name), { return Module.gameStorage.retry(UTF8ToString(name)); });
+EM_JS(int, web_storage_saved, (const char* name),
+      { return Module.gameStorage.saved(UTF8ToString(name)) ? 1 : 0; });
 
 namespace {
 
-constexpr int kWritten = 0, kFull = 1;
+constexpr int kWritten = 0, kFull = 1, kElsewhere = 3;
 
 const char* refusal(int code) {
-    return code == kFull ? "the browser's storage is full"
-                         : "the browser refuses to store data for this page";
-}
-
-std::optional<std::string> stored(const std::string& key) {
-    char* p = web_storage_get(key.c_str());
-    if (!p)
-        return std::nullopt;
-    std::string v(p);
-    std::free(p);
-    return v;
+    return code == kFull        ? "the browser's storage is full"
+           : code == kElsewhere ? "the game has been saved from another tab since"
+                                : "the browser refuses to store data for this page";
 }
 
 } // namespace
 
-// The keys of one store share a prefix made of its path, so two stores never see each other's
-// keys. What the browser would not keep lives in `session` (a removed key as nullopt).
+// The store's record is named after its path, so two stores never see each other's values.
 struct Prefs::Db {
-    std::string prefix;
-    std::map<std::string, std::optional<std::string>, std::less<>> session;
+    std::string name;
     bool usable = true;
     std::string lastRefusal;
 
-    std::optional<std::string> read(std::string_view key) {
-        if (auto it = session.find(key); it != session.end())
-            return it->second;
-        return stored(prefix + std::string(key));
+    std::optional<std::string> read(std::string_view key) const {
+        char* p = web_storage_get(name.c_str(), std::string(key).c_str());
+        if (!p)
+            return std::nullopt;
+        std::string v(p);
+        std::free(p);
+        return v;
     }
-    // True when the browser kept the change.
-    bool write(std::string_view key, std::optional<std::string> value) {
-        const std::string full = prefix + std::string(key);
-        const int rc =
-            value ? web_storage_set(full.c_str(), value->c_str()) : web_storage_remove(full.c_str());
-        if (rc == kWritten) {
-            session.erase(std::string(key));
-            return true;
-        }
-        lastRefusal = refusal(rc);
-        session[std::string(key)] = std::move(value);
-        return false;
+    // True when the browser kept the change (or a batch holds it back).
+    bool done(int rc) {
+        if (rc != kWritten)
+            lastRefusal = refusal(rc);
+        return rc == kWritten;
     }
 };
 
@@ -89,12 +84,12 @@ Prefs::~Prefs() = default;
 
 void Prefs::openOrRecover() {
     db_ = std::make_unique<Db>();
-    db_->prefix = "prefs:" + path_ + ":";
-    db_->usable = web_storage_usable() != 0;
-    if (!db_->usable)
+    db_->name = "prefs:" + path_;
+    db_->usable = web_storage_open(db_->name.c_str()) != 0;
+    if (!db_->usable) {
         troubled_ = true;
-    if (!db_->usable)
         Log::error("Prefs: the browser gives this page no storage; progress will not be kept this session");
+    }
 }
 
 // A full storage fails every write in a row; the log gets the reason once, when it starts, and a
@@ -130,7 +125,8 @@ std::int32_t Prefs::getInt(std::string_view key, std::int32_t fallback) {
 }
 
 bool Prefs::setInt(std::string_view key, std::int32_t value) {
-    return written(db_->write(key, "i:" + std::to_string(value)));
+    const std::string v = "i:" + std::to_string(value);
+    return written(db_->done(web_storage_set(db_->name.c_str(), std::string(key).c_str(), v.c_str())));
 }
 
 std::string Prefs::getString(std::string_view key, std::string_view fallback) {
@@ -141,7 +137,8 @@ std::string Prefs::getString(std::string_view key, std::string_view fallback) {
 }
 
 bool Prefs::setString(std::string_view key, std::string_view value) {
-    return written(db_->write(key, "s:" + std::string(value)));
+    const std::string v = "s:" + std::string(value);
+    return written(db_->done(web_storage_set(db_->name.c_str(), std::string(key).c_str(), v.c_str())));
 }
 
 bool Prefs::hasKey(std::string_view key) {
@@ -149,28 +146,27 @@ bool Prefs::hasKey(std::string_view key) {
 }
 
 bool Prefs::deleteKey(std::string_view key) {
-    return written(db_->write(key, std::nullopt));
+    return written(db_->done(web_storage_remove(db_->name.c_str(), std::string(key).c_str())));
 }
 
 bool Prefs::deleteAll() {
-    db_->session.clear();
-    const int rc = web_storage_remove_prefix(db_->prefix.c_str());
-    if (rc != kWritten)
-        db_->lastRefusal = refusal(rc);
-    return written(rc == kWritten);
+    return written(db_->done(web_storage_remove_all(db_->name.c_str())));
+}
+
+bool Prefs::batch(const std::function<void()>& changes) {
+    // The page holds the record back until the outermost batch ends, then writes it once.
+    web_storage_begin(db_->name.c_str());
+    if (changes)
+        changes();
+    return written(db_->done(web_storage_commit(db_->name.c_str())));
 }
 
 bool Prefs::retry() {
-    std::map<std::string, std::optional<std::string>, std::less<>> kept;
-    kept.swap(db_->session);
-    bool ok = true;
-    for (auto& [key, value] : kept)
-        ok = db_->write(key, value) && ok;
-    return written(ok);
+    return written(db_->done(web_storage_retry(db_->name.c_str())));
 }
 
 bool Prefs::allSaved() {
-    return db_->session.empty() && db_->usable;
+    return db_->usable && web_storage_saved(db_->name.c_str()) != 0;
 }
 
 std::function<void()>& Prefs::troubleHandler() {
@@ -208,7 +204,7 @@ void Prefs::setDamageHandler(std::function<void(std::size_t)> handler) {
     damageHandler() = std::move(handler);
 }
 
-// Not a file: the name under which the store's keys are kept in the page's storage.
+// Not a file: the name under which the store's record is kept in the page's storage.
 std::string Prefs::defaultPath() {
     return defaultDataFolder() + "/prefs";
 }
