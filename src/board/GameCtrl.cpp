@@ -813,7 +813,12 @@ void GameCtrl::gameWin(Node* group) {
         if (isWin.size() <= static_cast<size_t>(current))
             isWin.resize(static_cast<size_t>(current) + 1, false);
         isWin[static_cast<size_t>(current)] = true;
-        gdm.setWinList(isWin);
+        // The win and the level after it are stored together; the win screen shows the move.
+        GameDataManager::saveTogether([&] {
+            gdm.setWinList(isWin);
+            gdm.setCurLevel2(current + 1);
+        });
+        gdm.passedLevel = current;
     }
     if (gdm.isStartChallenge)
         BridgeManager::reportEvent("normal", "DailyChallenge_gamewin", "0");

@@ -150,6 +150,9 @@ public:
     bool isEnglish = true;         // dialogs swap in their English images
     // Levels left through the settings dialog since the last interstitial on the way to the menu.
     int showInterstitialAd = 0;
+    // The level index of a win that has already moved the current level on (stored with the
+    // win), until its win screen takes it; -1: none.
+    int passedLevel = -1;
 
 private:
     static std::atomic<GameDataManager*> _instance;

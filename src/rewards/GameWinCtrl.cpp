@@ -30,6 +30,12 @@ void GameWinCtrl::awake() {
     auto& gdm = GameDataManager::instance();
     if (gdm.isStartChallenge)
         return; // the daily challenge passes no level: the mode's current level stays
+    if (gdm.passedLevel >= 0) {
+        // The win moved the level on already; after the mode's last level it stayed.
+        isEndLevel = gdm.curLevel2() == gdm.passedLevel;
+        gdm.passedLevel = -1;
+        return;
+    }
     const int b = gdm.curLevel2();
     // The setter refuses the level count, so after the last level the index stays where it is.
     gdm.setCurLevel2(b + 1);

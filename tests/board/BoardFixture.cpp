@@ -61,6 +61,7 @@ void BoardFixture::SetUp() {
     Common::isGeniusLevel = false;
     auto& gdm = GameDataManager::instance();
     gdm.isStartChallenge = false;
+    gdm.passedLevel = -1;
     // The current-level cache outlives a preference file; point it at the fresh one.
     for (GameStage stage : {GameStage::eEasy, GameStage::eHard}) {
         Common::gameStage = stage;
@@ -81,6 +82,7 @@ void BoardFixture::TearDown() {
     Common::gState = GameState::eReady;
     Common::isGeniusLevel = false;
     GameDataManager::instance().isStartChallenge = false;
+    GameDataManager::instance().passedLevel = -1;
     std::error_code ec;
     fs::remove_all(base_, ec);
 }

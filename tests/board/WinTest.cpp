@@ -67,6 +67,23 @@ TEST_F(WinTest, LastPieceWinsAndTheWinViewOpensAtTheEndOfThe84thFrame) {
     EXPECT_FALSE(host->callsOf("showInterstitialAd").empty());
 }
 
+TEST_F(WinTest, TheWinAndTheNextLevelReachTheFileTogetherBeforeTheWinScreen) {
+    useLevels(withLevelAt(kPlain, rowsLevel(2)));
+    startGame();
+    setGuided(true);
+    playLevel(GameStage::eEasy, kPlain);
+    ASSERT_TRUE(solve(0));
+    placeLast(1);
+    EXPECT_FALSE(winViewShown()) << "the light still sweeps";
+    // A game ended now keeps both or neither: both are in the file already.
+    engine::Prefs file(engine::Prefs::instance().path());
+    EXPECT_EQ(file.getInt("hardlevel"), kPlain + 1);
+    EXPECT_TRUE(BoolArrayStore::read("isEasyWin").at(kPlain));
+    driver->step(90);
+    ASSERT_TRUE(winViewShown());
+    EXPECT_EQ(GameDataManager::instance().curLevel2(), kPlain + 1) << "moved on once, not twice";
+}
+
 TEST_F(WinTest, WhileTheLightSweepsTheBoardAndItsButtonsDoNothing) {
     useLevels(withLevelAt(kPlain, rowsLevel(2)));
     startGame();

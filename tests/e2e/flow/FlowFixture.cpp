@@ -57,6 +57,7 @@ void FlowFixture::resetGlobals() {
     gdm.isStartChallenge = false;
     gdm.isEnglish = true;
     gdm.showInterstitialAd = 0;
+    gdm.passedLevel = -1;
     // The current-level cache outlives a preference file; point it at the fresh one.
     if (engine::Prefs::isOpen())
         for (GameStage stage : {GameStage::eEasy, GameStage::eHard}) {

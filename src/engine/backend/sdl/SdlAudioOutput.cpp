@@ -51,6 +51,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open() {
 
 SdlAudioOutput::~SdlAudioOutput() {
     closeDevice();
+    closing_.clear(); // waits for every close
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -70,6 +71,7 @@ bool SdlAudioOutput::openDevice(std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    reopenFailed_ = false;
     {
         std::lock_guard lock(mutex_);
         idleFrames_ = 0;
@@ -82,8 +84,12 @@ bool SdlAudioOutput::openDevice(std::string& error) {
 void SdlAudioOutput::closeDevice() {
     if (device_ == 0)
         return;
-    // Waits for the device's thread to end; it is not inside fill() holding the lock meanwhile.
-    SDL_CloseAudioDevice(device_);
+    // After the pause returns, SDL calls fill() no more; the rest of the close goes on its own.
+    SDL_PauseAudioDevice(device_, 1);
+    std::erase_if(closing_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    closing_.push_back(std::async(std::launch::async, [device = device_] { SDL_CloseAudioDevice(device); }));
     device_ = 0;
     idle_ = false;
 }
@@ -122,13 +128,19 @@ void SdlAudioOutput::upkeep() {
 bool SdlAudioOutput::wake() {
     if (device_ != 0)
         return true;
-    if (reopenFailed_)
-        return false;
     std::string error;
     if (openDevice(error))
         return true;
+    // Some drivers have one device only, and the last one may still be closing: it is waited for.
+    if (!closing_.empty()) {
+        closing_.clear();
+        if (openDevice(error))
+            return true;
+    }
+    // Tried again with the next sound: a device that comes back plays again.
+    if (!reopenFailed_)
+        Log::warning("Audio: the sound device did not open again (" + error + "); the game plays silently");
     reopenFailed_ = true;
-    Log::warning("Audio: the sound device did not open again (" + error + "); the game plays silently");
     return false;
 }
 

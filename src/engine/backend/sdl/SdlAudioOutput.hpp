@@ -7,18 +7,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 // The device is open only while there is something to hear: once the mixer has been silent for
-// kIdleFrames, the device's thread asks the main thread (through Engine::wake) to close it, so a
-// still screen with nothing playing costs no wake-ups at all; the next sound opens it again.
-// Its buffer is large (about 46 ms) so that the music wakes the sound thread at most ~22 times a
-// second.
+// kIdleFrames, the device's thread asks the main thread (through Engine::wake) to let it go, so
+// a still screen with nothing playing costs no wake-ups at all; the next sound opens it again.
+// Letting go is a pause on the main thread (the callback is never called again after it) and the
+// close on a worker: closing waits for SDL to drain two buffers, and a sound server can take
+// seconds to answer. Its buffer is large (about 46 ms) so that the music wakes the sound thread
+// about 22 times a second.
 class SdlAudioOutput : public AudioOutput {
 public:
     // Opens the default audio device; null, with one log line, when there is none.
@@ -35,9 +39,10 @@ public:
     // Closes the device once the sound thread has found it silent for long enough.
     void upkeep() override;
 
-    // Frames per device buffer, and the silence after which the device is let go (half a second).
+    // Frames per device buffer, and the silence after which the device is let go (a second, so
+    // that a player tapping through the screens keeps it).
     static constexpr int kBufferFrames = 2048;
-    static constexpr int kIdleFrames = ClipMixer::kRate / 2;
+    static constexpr int kIdleFrames = ClipMixer::kRate;
 
     // The decoded clip for a resource, loaded on first use; null (logged once) when it cannot be.
     MixerClipPtr clip(const AudioClipPtr& clip);
@@ -47,7 +52,8 @@ private:
     SdlAudioOutput() = default;
     bool openDevice(std::string& error);
     void closeDevice();
-    // Opens the device again for a sound about to start; false (logged once) when it will not.
+    // Opens the device again for a sound about to start; false (logged once until it opens again)
+    // when it will not.
     bool wake();
     static void fill(void* self, uint8_t* stream, int bytes);
 
@@ -55,9 +61,10 @@ private:
     mutable std::mutex mutex_;                  // the mixer and idle count, shared with the device
     ClipMixer mixer_;
     int idleFrames_ = 0;
-    std::atomic<bool> idle_{false}; // the device has been silent long enough to close
-    uint32_t device_ = 0;           // SDL's device id; 0 while closed
-    bool reopenFailed_ = false;
+    std::atomic<bool> idle_{false};          // the device has been silent long enough to close
+    uint32_t device_ = 0;                    // SDL's device id; 0 while closed
+    bool reopenFailed_ = false;              // said so in the log
+    std::vector<std::future<void>> closing_; // devices let go, closing on their workers
 };
 
 } // namespace engine

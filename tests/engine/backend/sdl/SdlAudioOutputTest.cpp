@@ -134,6 +134,8 @@ TEST_F(Audio, TheDeviceGoesWhenNothingHasSoundedForAWhileAndComesBackForTheNextS
     EXPECT_EQ(soundThreads(), 1);
     output->play(0, clip("click"), false, 1.f);
     EXPECT_TRUE(deviceGoesWithin(*output, 5000));
+    for (int waited = 0; waited < 2000 && soundThreads() > 0; waited += 10)
+        SDL_Delay(10); // the close finishes on a worker
     EXPECT_EQ(soundThreads(), 0) << "no thread left to wake up";
     EXPECT_GE(wakes.load(), 1) << "the main loop was woken to let the device go";
     EXPECT_FALSE(output->isPlaying(0));
