@@ -140,6 +140,34 @@ void BM_BusyFrameSoftwareInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyFrameSoftwareInMemory)->ArgName("sweep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same screen while one piece of the tray is dragged: each frame draws again only where the
+// piece was and is.
+void BM_DragFrameSoftwareInMemory(benchmark::State& state) {
+    TestDriver driver(kWidth, kHeight);
+    buildBusyScreen(driver.world());
+    Node* piece = driver.find("Root/Tray/Slot");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    {
+        SdlRenderer renderer(sdl, fonts());
+        renderer.reuseLastFrame = true;
+        renderer.draw(driver.world());
+        renderer.draw(driver.world());
+        float x = 0.f;
+        for (auto _ : state) {
+            x = x > 300.f ? 0.f : x + 3.f;
+            if (piece)
+                piece->setLocalPosition({-300.f + x, x, 0.f});
+            renderer.draw(driver.world(), driver.engine().frame());
+            SDL_RenderFlush(sdl);
+        }
+        state.counters["draw_calls"] = static_cast<double>(renderer.stats().drawCalls);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_DragFrameSoftwareInMemory)->Unit(benchmark::kMillisecond);
+
 // A window's renderer, drawing and presenting (vsync off, so the figure is the work itself).
 void windowFrame(benchmark::State& state, const char* driverName) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
@@ -162,6 +190,7 @@ void windowFrame(benchmark::State& state, const char* driverName) {
         return;
     }
     SdlBackend* sdl = backend.get();
+    sdl->renderer().reuseLastFrame = false; // the whole frame, every frame
     const std::string name = sdl->rendererName();
     {
         Engine engine(std::move(backend));

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -123,7 +124,8 @@ std::string Shell::usage() {
         "  --scene NAME        first scene: assets/scenes/NAME (default LoadingScene, the game)\n"
         "  --screenshot FILE   write the frame to FILE (PNG) after --frames frames, then quit\n"
         "  --frames N          frames to run (default 3 with --screenshot), then quit\n"
-        "  --timing            print first-frame-epoch-ns=... when the first frame is shown\n"
+        "  --timing            print first-frame-epoch-ns=... when the first frame is shown, and\n"
+        "                      frames-presented=N on SIGUSR1\n"
         "  --help              this text\n"
         "Desktop host:\n";
     text += DesktopHostOptions::usage();
@@ -296,7 +298,33 @@ void Shell::armFrameLimit(engine::Engine& engine, int frames) {
     });
 }
 
+namespace {
+
+// The frames shown so far, printed on SIGUSR1 (bench/drag.sh counts a drag's frames so).
+const std::atomic<long>* gPresented = nullptr;
+
+extern "C" void printFramesPresented(int) {
+    // Only what a signal handler may do: the digits by hand, one write.
+    char line[48] = "frames-presented=";
+    size_t n = 17;
+    char digits[24];
+    int k = 0;
+    long v = gPresented ? gPresented->load() : 0;
+    do {
+        digits[k++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && k < 20);
+    while (k > 0)
+        line[n++] = digits[--k];
+    line[n++] = '\n';
+    (void)!write(STDOUT_FILENO, line, n);
+}
+
+} // namespace
+
 void Shell::armTiming(engine::SdlBackend& backend) {
+    gPresented = &backend.presentedCounter();
+    std::signal(SIGUSR1, printFramesPresented);
     backend.setFirstPresentCallback([] {
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::system_clock::now().time_since_epoch())

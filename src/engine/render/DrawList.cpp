@@ -168,6 +168,7 @@ void DrawList::addImage(const Image& image, const Affine& m, float groupAlpha) {
     picture.color = color;
     picture.alpha = alpha;
     picture.texture = texture;
+    picture.textureVersion = texture->version;
     picture.pixelWidth = pixelWidth;
     picture.firstQuad = firstQuad;
     picture.quadCount = n;
@@ -179,6 +180,7 @@ void DrawList::addImage(const Image& image, const Affine& m, float groupAlpha) {
         s.local = image.drawRect();
         s.position = image.material()->getFloat(LightSweep::kPosition, 0.f);
         s.texture = texture;
+        s.textureVersion = texture->version;
         s.pixelWidth = pixelWidth;
         s.firstQuad = firstQuad; // the picture's own quads (`picture` may have moved)
         s.quadCount = n;
@@ -207,6 +209,7 @@ void DrawList::addRawImage(const RawImage& raw, const Affine& m, float groupAlph
     picture.color = color;
     picture.alpha = alpha;
     picture.texture = texture;
+    picture.textureVersion = texture->version;
     picture.firstQuad = static_cast<int>(quads_.size());
     picture.quadCount = 1;
     quads_.push_back({r, {uv.x * tw, (1.f - uv.y - uv.height) * th, uv.width * tw, uv.height * th}});
@@ -246,6 +249,127 @@ void DrawList::addText(const Text& text, const Affine& m, float groupAlpha) {
         texts_.emplace_back();
     texts_[textCount_].assign(text.text()); // keeps the string's memory from the last frame
     c.textIndex = static_cast<int>(textCount_++);
+}
+
+namespace {
+
+bool sameQuads(const DrawQuad* a, const DrawQuad* b, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!(a[i].local == b[i].local) || !(a[i].source == b[i].source))
+            return false;
+    return true;
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.width <= 0.f || a.height <= 0.f)
+        return b;
+    if (b.width <= 0.f || b.height <= 0.f)
+        return a;
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect meet(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+}
+
+// The box around a rectangle of local space once mapped.
+Rect mapped(const Affine& m, const Rect& l) {
+    const Vec2 p[4] = {m.apply({l.x, l.y}), m.apply({l.x + l.width, l.y}), m.apply({l.x, l.y + l.height}),
+                       m.apply({l.x + l.width, l.y + l.height})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Vec2& q : p) {
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+} // namespace
+
+void DrawList::letGoOfTextures() {
+    for (DrawCommand& c : commands_) {
+        if (c.texture)
+            c.listed = std::move(c.texture);
+        c.texture.reset();
+    }
+}
+
+namespace {
+
+// The texture a command draws, held or let go of (none once it is gone).
+const Texture* textureOf(const DrawCommand& c) {
+    return c.texture ? c.texture.get() : c.listed.lock().get();
+}
+
+} // namespace
+
+bool DrawList::same(const DrawCommand& a, const DrawList& other, const DrawCommand& b) const {
+    if (a.kind != b.kind || !(a.m == b.m) || !(a.color == b.color) || a.alpha != b.alpha ||
+        !(a.local == b.local) || !(a.pixels == b.pixels) || textureOf(a) != textureOf(b) ||
+        a.textureVersion != b.textureVersion || a.pixelWidth != b.pixelWidth || a.quadCount != b.quadCount ||
+        a.position != b.position)
+        return false;
+    if (a.quadCount > 0 && !sameQuads(quads(a), other.quads(b), a.quadCount))
+        return false;
+    if (a.kind != DrawCommand::Kind::Text)
+        return true;
+    return a.font == b.font && a.bold == b.bold && a.pixelSize == b.pixelSize && a.wrap == b.wrap &&
+           a.align == b.align && a.lineSpacing == b.lineSpacing && a.scale == b.scale &&
+           a.stepped == b.stepped && text(a) == other.text(b);
+}
+
+Rect DrawList::bounds(const DrawCommand& c) const {
+    Rect box;
+    switch (c.kind) {
+    case DrawCommand::Kind::Fill:
+    case DrawCommand::Kind::Sweep:
+        box = mapped(c.m, c.local);
+        break;
+    case DrawCommand::Kind::Picture:
+        for (int i = 0; i < c.quadCount; ++i)
+            box = unite(box, mapped(c.m, quads(c)[i].local));
+        break;
+    default:
+        return {0.f, 0.f, static_cast<float>(width_), static_cast<float>(height_)};
+    }
+    if (box.width <= 0.f || box.height <= 0.f)
+        return {};
+    const float x0 = std::floor(box.x) - 1.f, y0 = std::floor(box.y) - 1.f;
+    const float x1 = std::ceil(box.x + box.width) + 1.f, y1 = std::ceil(box.y + box.height) + 1.f;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Damage DrawList::changedSince(const DrawList& previous) const {
+    const Rect whole{0.f, 0.f, static_cast<float>(width_), static_cast<float>(height_)};
+    const Damage all{true, whole};
+    if (width_ != previous.width_ || height_ != previous.height_ ||
+        commands_.size() != previous.commands_.size())
+        return all;
+    Rect clip = whole, damage;
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        const DrawCommand& a = commands_[i];
+        const DrawCommand& b = previous.commands_[i];
+        if (a.kind != b.kind)
+            return all;
+        if (a.kind == DrawCommand::Kind::Clip || a.kind == DrawCommand::Kind::NoClip) {
+            if (!(a.pixels == b.pixels))
+                return all;
+            clip = a.kind == DrawCommand::Kind::Clip ? a.pixels : whole;
+            continue;
+        }
+        if (same(a, previous, b))
+            continue;
+        if (a.kind == DrawCommand::Kind::Text || b.kind == DrawCommand::Kind::Text)
+            return all; // its extent is the rendering's, unknown here
+        damage = unite(damage, meet(bounds(a), clip));
+        damage = unite(damage, meet(previous.bounds(b), clip));
+    }
+    damage = meet(damage, whole);
+    return {damage.width > 0.f && damage.height > 0.f, damage};
 }
 
 } // namespace engine

@@ -57,6 +57,8 @@ struct DrawCommand {
     Rect local;        // Fill: the rectangle; Text: the node's rectangle; Sweep: the band's frame
     Rect pixels;       // Clip: whole pixels
     std::shared_ptr<Texture> texture; // Picture, Sweep (none: a plain rectangle's sweep)
+    std::uint64_t textureVersion = 0; // the texture's pixels as they were listed
+    std::weak_ptr<Texture> listed;    // the texture, once the list has let go of it
     // A vector picture's rendering width for the pixels it covers; 0 for its natural size.
     float pixelWidth = 0.f;
     int firstQuad = 0, quadCount = 0; // Picture, Sweep: in DrawList::quads()
@@ -75,6 +77,12 @@ struct DrawCommand {
     int textIndex = -1; // in DrawList::text()
 };
 
+// Where one frame's list draws differently from the last one's, in frame pixels.
+struct Damage {
+    bool any = false; // anything at all
+    Rect pixels;      // whole pixels holding every difference
+};
+
 class DrawList {
 public:
     // Walks the world's tree into commands for a frame of `width` x `height` pixels (the design
@@ -85,11 +93,23 @@ public:
     const std::vector<DrawCommand>& commands() const { return commands_; }
     const DrawQuad* quads(const DrawCommand& c) const { return quads_.data() + c.firstQuad; }
     const std::string& text(const DrawCommand& c) const { return texts_[static_cast<size_t>(c.textIndex)]; }
+    // What differs from `previous`: the old and the new places of every command that changed,
+    // within the clips they are drawn under; the whole frame where a change cannot be bounded
+    // (a text, a clip, an order or a size that changed).
+    Damage changedSince(const DrawList& previous) const;
+    // Once the frame is drawn: the list keeps what it drew without keeping its textures alive
+    // (what is no longer shown is forgotten by the renderers' caches).
+    void letGoOfTextures();
+    // The pixels a command can touch (every kind but the clips and texts), a pixel wider all
+    // round for the rounding and filtering of its edges.
+    Rect bounds(const DrawCommand& c) const;
+
     int width() const { return width_; }
     int height() const { return height_; }
     float pixelsPerUnit() const { return pixelsPerUnit_; }
 
 private:
+    bool same(const DrawCommand& a, const DrawList& other, const DrawCommand& b) const;
     void addNode(Node& node, const UiNodeState& state);
     bool clip(const UiNodeState& state);
     void addImage(const Image& image, const Affine& m, float groupAlpha);

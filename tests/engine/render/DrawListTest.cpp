@@ -195,6 +195,66 @@ TEST_F(DrawListTest, TheHostsLayerIsLeftOutOfACapture) {
     EXPECT_EQ(list.commands().size(), 1u);
 }
 
+TEST_F(DrawListTest, AFrameDiffersFromTheLastWhereSomethingMovedAndNowhereElse) {
+    box(canvas, "Board", {0.f, 0.f}, {600.f, 600.f})
+        ->getComponent<Image>()
+        ->setColor({0.2f, 0.2f, 0.2f, 1.f});
+    Node* piece = box(canvas, "Piece", {0.f, 0.f}, {20.f, 20.f});
+    Node* label = canvas->createChild("Label");
+    label->setSizeDelta({200.f, 50.f});
+    label->addComponent<Text>()->setText("0 moves");
+    Node* masked = box(canvas, "Tray", {0.f, -500.f}, {100.f, 100.f});
+    masked->addComponent<RectMask2D>();
+    Node* inTray = box(masked, "Slot", {0.f, 0.f}, {300.f, 40.f});
+
+    DrawList last;
+    last.build(driver.world(), 750, 1334);
+    DrawList now;
+    now.build(driver.world(), 750, 1334);
+    EXPECT_FALSE(now.changedSince(last).any);
+
+    // The piece moved 30 units right: its old and its new place, a pixel wider all round.
+    piece->setLocalPosition({30.f, 0.f, 0.f});
+    now.build(driver.world(), 750, 1334);
+    Damage d = now.changedSince(last);
+    ASSERT_TRUE(d.any);
+    EXPECT_EQ(d.pixels, (Rect{364.f, 656.f, 52.f, 22.f}));
+
+    // A change under a mask counts only inside it.
+    piece->setLocalPosition({0.f, 0.f, 0.f});
+    inTray->getComponent<Image>()->setColor({1.f, 0.f, 0.f, 1.f});
+    now.build(driver.world(), 750, 1334);
+    d = now.changedSince(last);
+    ASSERT_TRUE(d.any);
+    EXPECT_EQ(d.pixels, (Rect{325.f, 1146.f, 100.f, 42.f}));
+    inTray->getComponent<Image>()->setColor({1.f, 1.f, 1.f, 1.f});
+
+    // A text, a mask and the number of things drawn change the whole frame.
+    const Rect whole{0.f, 0.f, 750.f, 1334.f};
+    label->getComponent<Text>()->setText("1 move");
+    now.build(driver.world(), 750, 1334);
+    EXPECT_EQ(now.changedSince(last).pixels, whole);
+    label->getComponent<Text>()->setText("0 moves");
+    masked->setLocalPosition({0.f, -490.f, 0.f});
+    now.build(driver.world(), 750, 1334);
+    EXPECT_EQ(now.changedSince(last).pixels, whole);
+    masked->setLocalPosition({0.f, -500.f, 0.f});
+    piece->setActive(false);
+    now.build(driver.world(), 750, 1334);
+    EXPECT_EQ(now.changedSince(last).pixels, whole);
+    piece->setActive(true);
+
+    // A picture whose pixels changed in place.
+    auto sprite = picture(4, 4);
+    piece->getComponent<Image>()->setSprite(sprite);
+    last.build(driver.world(), 750, 1334);
+    ++sprite->texture->version;
+    now.build(driver.world(), 750, 1334);
+    d = now.changedSince(last);
+    ASSERT_TRUE(d.any);
+    EXPECT_EQ(d.pixels, (Rect{364.f, 656.f, 22.f, 22.f}));
+}
+
 TEST(CaptureArea, EveryBackendReadsTheSameWholePixels) {
     struct Case {
         Rect asked;

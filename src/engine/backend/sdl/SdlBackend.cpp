@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -133,12 +137,16 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
     }
     SDL_SetRenderDrawBlendMode(b->sdlRenderer_, SDL_BLENDMODE_BLEND);
     b->renderer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_, options.fonts);
+    // The software renderer draws into the window's own surface, which keeps the last frame: only
+    // what changed is drawn again. A GL back buffer is undefined after a present.
+    b->renderer_->reuseLastFrame = b->rendererName_ == "software";
     b->backdrop_ = options.backdrop;
     b->updateMetrics();
     Log::info("Window " + std::to_string(b->metrics_.windowWidth) + "x" +
               std::to_string(b->metrics_.windowHeight) + ", drawing " + std::to_string(b->pixelWidth_) + "x" +
               std::to_string(b->pixelHeight_) + " pixels with the " + b->rendererName_ + " renderer" +
               (b->vsync_ ? ", vsync" : ""));
+    b->frameSeconds_ = b->displayFrameSeconds();
     b->lastFrameStart_ = nowSeconds();
     if (gWakeEvent == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
@@ -166,6 +174,14 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::hide() {
     if (window_)
         SDL_HideWindow(window_);
+}
+
+double SdlBackend::displayFrameSeconds() const {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return kFrameSeconds; // unknown: 60 a second
 }
 
 void SdlBackend::updateMetrics() {
@@ -197,6 +213,7 @@ bool SdlBackend::take(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             updateMetrics();
+            frameSeconds_ = displayFrameSeconds();
             repaint_ = true;
             return true;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -247,10 +264,13 @@ void SdlBackend::drawFrame(bool forCapture) {
         if (!backdrop_.empty())
             renderer_->backdrop = Resources::loadSprite(backdrop_);
     }
-    renderer_->draw(*world_, frame_, forCapture);
-    needPresent_ = true;
+    // A frame that changed nothing on a screen that keeps its pixels draws nothing and needs no
+    // present.
     frameFresh_ = true;
-    ++framesDrawn_;
+    if (renderer_->draw(*world_, frame_, forCapture) || !renderer_->reuseLastFrame) {
+        needPresent_ = true;
+        ++framesDrawn_;
+    }
 }
 
 void SdlBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
@@ -263,6 +283,8 @@ void SdlBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
         renderer_->evictIdle(FrameClock::now());
         return;
     }
+    if (repaint_)
+        renderer_->invalidate();
     repaint_ = false;
     drawFrame();
 }
@@ -302,7 +324,7 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
     if (presented && vsync_) {
         // Some drivers claim vsync and return from a present at once: after a run of frames far
         // shorter than a display's, the limiter takes over.
-        fastPresents_ = nowSeconds() - lastFrameStart_ < kFrameSeconds * 0.5 ? fastPresents_ + 1 : 0;
+        fastPresents_ = nowSeconds() - lastFrameStart_ < frameSeconds_ * 0.5 ? fastPresents_ + 1 : 0;
         if (fastPresents_ >= 10) {
             vsync_ = false;
             Log::info("The display does not wait for vsync; frames are paced at 60 Hz");
@@ -311,7 +333,7 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
     // With vsync the present above has waited for the display; the limiter then only guards
     // against drivers that claim vsync without waiting. With nothing moving, the wait lasts
     // until the engine's next due time, never less than a display frame.
-    const double interval = presented && vsync_ ? kFrameSeconds * 0.5 : kFrameSeconds;
+    const double interval = presented && vsync_ ? frameSeconds_ * 0.5 : frameSeconds_;
     if (gWakeEvent == 0)
         idleSeconds = std::min(idleSeconds, 1.0);
     if (idleSeconds > 0.0 && renderer_) {
@@ -320,8 +342,20 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
         const double evictIn = renderer_->nextEviction() - FrameClock::now() + 0.005;
         idleSeconds = std::min(idleSeconds, std::max(evictIn, 1e-3));
     }
+#if defined(__GLIBC__)
+    // Buffers SDL takes for a frame (its software renderer's for turned pictures, a screen's
+    // size) come from the heap and are reused frame after frame (see main); once the screen
+    // goes still, what they left free goes back to the system.
+    if (framesPresented_ != trimmedAt_ && idleSeconds > 0.25) {
+        trimmedAt_ = framesPresented_;
+        malloc_trim(0);
+    }
+#endif
     double now = nowSeconds();
-    const double target = std::max(lastFrameStart_ + interval, idleSeconds > 0.0 ? now + idleSeconds : 0.0);
+    // An event that wants a frame ends a longer wait, but never before the display's next frame:
+    // a pointer moving faster than the display would otherwise set the frame rate.
+    const double paced = lastFrameStart_ + interval;
+    double target = std::max(paced, idleSeconds > 0.0 ? now + idleSeconds : 0.0);
     while (now < target && !quit_) {
         SDL_Event e;
         bool got = false;
@@ -331,9 +365,12 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
             const double ms = std::ceil((target - now) * 1000.0);
             got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp(ms, 1.0, 3600e3))) != 0;
         }
-        if (got && take(e))
-            break;
         now = nowSeconds();
+        if (got && take(e)) {
+            if (now >= paced)
+                break;
+            target = paced;
+        }
     }
     lastFrameStart_ = nowSeconds();
 }

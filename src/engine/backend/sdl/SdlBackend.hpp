@@ -5,6 +5,7 @@
 #include "engine/backend/sdl/SdlRenderer.hpp"
 #include "engine/core/Engine.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,15 +62,19 @@ public:
     SdlRenderer& renderer() { return *renderer_; }
     SDL_Window* sdlWindow() const { return window_; }
     long framesDrawn() const { return framesDrawn_; }
-    long framesPresented() const { return framesPresented_; }
+    long framesPresented() const { return framesPresented_.load(); }
+    const std::atomic<long>& presentedCounter() const { return framesPresented_; }
     // Called right after the first frame reaches the screen.
     void setFirstPresentCallback(std::function<void()> fn) { onFirstPresent_ = std::move(fn); }
 
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // The display's frame (at most its refresh rate; kFrameSeconds where it does not say).
+    double frameSeconds() const { return frameSeconds_; }
 
 private:
     SdlBackend() = default;
     void updateMetrics();
+    double displayFrameSeconds() const;
     // Takes one SDL event: into the pending input, or the backend's own state. True when it should
     // end a wait early (a press, a release, a key, a window change, quit).
     bool take(const SDL_Event& event);
@@ -93,8 +98,11 @@ private:
     bool repaint_ = true;      // the window's contents were lost (exposed, resized)
     bool needPresent_ = false; // a drawn frame waits to be presented
     bool frameFresh_ = false;  // the back buffer holds the current frame
-    long framesDrawn_ = 0, framesPresented_ = 0;
+    long framesDrawn_ = 0;
+    std::atomic<long> framesPresented_{0}; // read by the benches' frame count (a signal handler)
     double lastFrameStart_ = 0.0;
+    double frameSeconds_ = kFrameSeconds;
+    long trimmedAt_ = 0; // frames presented when the heap was last trimmed
     int fastPresents_ = 0;
     std::function<void()> onFirstPresent_;
 };

@@ -116,32 +116,63 @@ void SdlRenderer::draw(World& world) {
     draw(world, whole);
 }
 
-void SdlRenderer::draw(World& world, const ScreenFrame& frame, bool forCapture) {
+bool SdlRenderer::draw(World& world, const ScreenFrame& frame, bool forCapture) {
     stats_ = {};
     wantsRedraw_ = false;
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
-        return;
+        return false;
     // The frame as it lies on this output; a window resized since the frame was fitted draws
     // into what it has until the engine catches up.
+    const SDL_Rect lastFrame = frame_;
     frame_.w = width_ = std::min(frame.width, outW);
     frame_.h = height_ = std::min(frame.height, outH);
     frame_.x = std::clamp(frame.x, 0, outW - width_);
     frame_.y = std::clamp(outH - frame.y - frame.height, 0, outH - height_);
     pixelsPerUnit_ = static_cast<float>(width_) / kDesignWidth;
+    std::swap(list_, lastList_);
     list_.build(world, width_, height_, forCapture);
+    const bool framed = width_ != outW || height_ != outH;
+
+    // Only what changed, where the output keeps the last frame and nothing else has touched it.
+    const bool partial = reuseLastFrame && lastKept_ && !forCapture && outW == lastOutW_ &&
+                         outH == lastOutH_ && std::memcmp(&lastFrame, &frame_, sizeof frame_) == 0;
+    lastKept_ = !forCapture;
+    lastOutW_ = outW;
+    lastOutH_ = outH;
+    damage_ = {};
+    if (partial) {
+        const Damage damage = list_.changedSince(lastList_);
+        if (!damage.any) {
+            wantsRedraw_ = textures_.wantsRedraw();
+            list_.letGoOfTextures();
+            textures_.endFrame();
+            texts_.endFrame();
+            return false;
+        }
+        damage_ = {static_cast<int>(damage.pixels.x), static_cast<int>(damage.pixels.y),
+                   static_cast<int>(damage.pixels.width), static_cast<int>(damage.pixels.height)};
+    }
+
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_Color clear = toColor(clearColor, clearColor.a);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
-    const bool framed = width_ != outW || height_ != outH;
+    if (!partial) {
+        SDL_RenderClear(renderer_);
+        if (framed)
+            drawBackdrop(outW, outH);
+    }
     if (framed) {
-        drawBackdrop(outW, outH);
         // Drawing and clipping inside the viewport are relative to its corner.
         SDL_RenderSetViewport(renderer_, &frame_);
     }
-
+    if (partial) {
+        SDL_RenderSetClipRect(renderer_, &damage_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &damage_);
+    }
+    skipping_ = false;
     for (const DrawCommand& c : list_.commands())
         execute(c);
 
@@ -149,8 +180,13 @@ void SdlRenderer::draw(World& world, const ScreenFrame& frame, bool forCapture) 
     if (framed)
         SDL_RenderSetViewport(renderer_, nullptr);
     wantsRedraw_ = textures_.wantsRedraw();
+    // A picture drawn from a rendering that is about to be replaced: the next frame draws it all.
+    if (wantsRedraw_)
+        lastKept_ = false;
+    list_.letGoOfTextures();
     textures_.endFrame();
     texts_.endFrame();
+    return true;
 }
 
 void SdlRenderer::drawBackdrop(int outW, int outH) {
@@ -191,6 +227,15 @@ void SdlRenderer::drawBackdrop(int outW, int outH) {
 }
 
 void SdlRenderer::execute(const DrawCommand& c) {
+    if (skipping_ && c.kind != DrawCommand::Kind::Clip && c.kind != DrawCommand::Kind::NoClip) {
+        // Not drawn, but still shown: its renderings stay in use.
+        if (c.kind == DrawCommand::Kind::Picture)
+            textures_.get(c.texture, c.pixelWidth);
+        else if (c.kind == DrawCommand::Kind::Text)
+            texts_.get(texts_.face(c.font, c.bold, c.pixelSize), list_.text(c), c.wrap, c.align.x,
+                       c.lineSpacing);
+        return;
+    }
     switch (c.kind) {
     case DrawCommand::Kind::Clip:
     case DrawCommand::Kind::NoClip:
@@ -214,12 +259,22 @@ void SdlRenderer::execute(const DrawCommand& c) {
 
 void SdlRenderer::clip(const DrawCommand& c) {
     ++stats_.clipChanges;
+    const bool partial = damage_.w > 0 && damage_.h > 0;
+    skipping_ = false;
     if (c.kind == DrawCommand::Kind::NoClip) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, partial ? &damage_ : nullptr);
         return;
     }
-    const SDL_Rect r{static_cast<int>(c.pixels.x), static_cast<int>(c.pixels.y),
-                     static_cast<int>(c.pixels.width), static_cast<int>(c.pixels.height)};
+    SDL_Rect r{static_cast<int>(c.pixels.x), static_cast<int>(c.pixels.y), static_cast<int>(c.pixels.width),
+               static_cast<int>(c.pixels.height)};
+    if (partial) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&r, &damage_, &both)) {
+            skipping_ = true; // nothing under this clip changed
+            return;
+        }
+        r = both;
+    }
     SDL_RenderSetClipRect(renderer_, &r);
 }
 

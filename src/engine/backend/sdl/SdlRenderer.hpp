@@ -47,8 +47,18 @@ public:
 
     // Clears and draws a whole frame into the renderer's target (without presenting it).
     void draw(World& world);
-    // forCapture leaves the host's layers out (Node::hostLayer).
-    void draw(World& world, const ScreenFrame& frame, bool forCapture = false);
+    // forCapture leaves the host's layers out (Node::hostLayer). With reuseLastFrame only what
+    // changed since the last frame is drawn again; false when nothing changed, and nothing was
+    // drawn.
+    bool draw(World& world, const ScreenFrame& frame, bool forCapture = false);
+    // The output keeps what was drawn until it is drawn over (SDL's software renderer on a
+    // window's surface, or on a surface of its own), so a frame need only draw what changed.
+    bool reuseLastFrame = false;
+    // The output lost what was drawn (a window exposed or resized): the next frame draws it all.
+    void invalidate() { lastKept_ = false; }
+    // The part of the frame the last frame drew again (frame pixels from the top left); empty
+    // when it drew all of it.
+    SDL_Rect lastDamage() const { return damage_; }
     // The commands of the last frame drawn.
     const DrawList& drawList() const { return list_; }
     // A rectangle of what was drawn (frame pixels, origin at the frame's bottom left) as a 24-bit
@@ -99,7 +109,11 @@ private:
     int width_ = 0, height_ = 0; // the frame's size
     SDL_Rect frame_{0, 0, 0, 0}; // where the frame lies on the output, y from the top
     float pixelsPerUnit_ = 1.f;
-    DrawList list_;
+    DrawList list_, lastList_;
+    bool lastKept_ = false; // the output holds lastList_ as drawn
+    int lastOutW_ = 0, lastOutH_ = 0;
+    SDL_Rect damage_{0, 0, 0, 0};        // what this frame draws again, when not all of it
+    bool skipping_ = false;              // under a clip that misses the damage
     SDL_Texture* lastPicture_ = nullptr; // what the last Picture command drew with, for its sweep
     bool wantsRedraw_ = false;
     std::vector<LightSweep::Vertex> triangles_;

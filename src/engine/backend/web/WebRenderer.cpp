@@ -97,6 +97,7 @@ void WebRenderer::draw(World& world, const ScreenFrame& frame, bool forCapture) 
     strings_.push_back('\0');
     wantsRedraw_ = web_canvas_draw(commands_list_.data(), static_cast<int>(commands_list_.size()),
                                    strings_.c_str()) != 0;
+    list_.letGoOfTextures();
     // Pictures handed over for textures that are gone.
     std::erase_if(uploaded_, [](auto& entry) {
         if (!entry.second.texture.expired())

@@ -114,3 +114,32 @@ TEST_F(Deferred, WithoutADeviceEverythingIsSilent) {
 }
 
 } // namespace
+
+namespace {
+
+// A device that counts the upkeep it is given (the SDL output closes its idle device there).
+struct UpkeptDevice : NullAudioOutput {
+    int* upkeeps = nullptr;
+    void upkeep() override { ++*upkeeps; }
+};
+
+TEST(DeferredUpkeep, ReachesTheDeviceOnceItIsOpenAndNothingBefore) {
+    int upkeeps = 0;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    DeferredAudioOutput output([&upkeeps, released]() -> std::unique_ptr<engine::AudioOutput> {
+        released.wait();
+        auto d = std::make_unique<UpkeptDevice>();
+        d->upkeeps = &upkeeps;
+        return d;
+    });
+    output.upkeep();
+    EXPECT_EQ(upkeeps, 0);
+    release.set_value();
+    output.wait();
+    output.upkeep();
+    output.upkeep();
+    EXPECT_EQ(upkeeps, 2);
+}
+
+} // namespace

@@ -521,6 +521,50 @@ TEST_F(Renderer, LightSweepFollowsThePictureShape) {
         << str(canvas.pixelAtWorld(120, -56)) << " sweeps " << canvas.renderer().stats().sweeps;
 }
 
+TEST_F(Renderer, AFrameDrawnOnlyWhereSomethingMovedMatchesTheWholeFrameDrawnAgain) {
+    // A scaled picture behind, a masked tray, a turned piece with the light over it, a text.
+    Node* back = canvas.root();
+    back->getComponent<engine::Image>()->setSprite(
+        sprite(texture(3, 2, {kRed, kWhite, kBlue, kBlue, kRed, kWhite})));
+    Node* tray = rect(back, "Tray", {0, -300}, {400, 150}, {0.2f, 0.6f, 0.2f, 1});
+    tray->addComponent<engine::RectMask2D>();
+    rect(tray, "Slot", {150, 0}, {300, 100}, {0.9f, 0.9f, 0.1f, 0.7f});
+    Node* piece = rect(back, "Piece", {-100, 100}, {120, 120}, {1, 1, 1, 1});
+    auto* image = piece->getComponent<engine::Image>();
+    image->setSprite(sprite(texture(2, 2, {kRed, kBlue, kBlue, kRed})));
+    auto material = std::make_shared<engine::Material>();
+    material->shader = engine::LightSweep::kShader;
+    material->setFloat(engine::LightSweep::kPosition, 0.5f);
+    image->setMaterial(material);
+    piece->setLocalEulerAngles({0, 0, 20});
+    Node* label = back->createChild("Label");
+    label->setSizeDelta({400, 80});
+    label->setLocalPosition({0, 300, 0});
+    label->addComponent<engine::Text>()->setText("Level 21");
+
+    engine::SdlRenderer& renderer = canvas.renderer();
+    renderer.reuseLastFrame = true;
+    engine::ScreenFrame frame;
+    frame.windowWidth = frame.width = canvas.width();
+    frame.windowHeight = frame.height = canvas.height();
+    renderer.draw(canvas.world(), frame);
+    EXPECT_FALSE(renderer.draw(canvas.world(), frame)) << "nothing changed";
+    for (engine::Vec2 to : {engine::Vec2{-60, 40}, engine::Vec2{90, -260}, engine::Vec2{-100, 100}}) {
+        piece->setLocalPosition({to.x, to.y, 0});
+        ASSERT_TRUE(renderer.draw(canvas.world(), frame));
+        const SDL_Rect damage = renderer.lastDamage();
+        EXPECT_GT(damage.w, 0);
+        EXPECT_LT(damage.w * damage.h, canvas.width() * canvas.height() / 2) << "only around the piece";
+        const auto partial = renderer.readOutputPixels();
+        renderer.invalidate();
+        renderer.draw(canvas.world(), frame);
+        EXPECT_EQ(renderer.lastDamage().w, 0) << "drawn whole";
+        const auto whole = renderer.readOutputPixels();
+        ASSERT_TRUE(partial && whole);
+        EXPECT_TRUE(partial->pixels == whole->pixels) << "at " << to.x << ", " << to.y;
+    }
+}
+
 TEST_F(Renderer, ReadPixelsCopiesARectangleWithRowsFromTheTop) {
     // Red over the upper half of the screen, blue over the lower half.
     rect(canvas.root(), "Upper", {0, 250}, {750, 500}, {1, 0, 0, 1});
