@@ -16,6 +16,15 @@
 # Builds the release build in build-measure (BUILD_DIR overrides).
 # Goals (software renderer, 1080x1920): CPU per frame at most 2.5 ms; CPU per pointer motion at
 # most 10 times gTans's. With OpenGL: the process's CPU while dragging at most 76% of a core.
+#
+# Measured with `bench/drag.sh` and `RENDERER=opengl bench/drag.sh` on the 15-core build machine
+# (Xvfb, no GPU: OpenGL is Mesa's llvmpipe), 600 motions; before: the build before the draw list's
+# damage, frame pacing and heap buffers:
+#                              before                          now
+#   software, CPU a motion     7.98 ms (74.3 x gTans 0.107)    0.65 ms (2.8 x gTans 0.232)
+#   software, CPU a frame      -                               1.06 ms, 44.8 frames/s
+#   software, page faults      -                               11.9 a frame
+#   OpenGL, process CPU        148.5% of a core                73.6% of a core
 set -euo pipefail
 cd "$(dirname "$0")/.."
 moves=${MOVES:-600}

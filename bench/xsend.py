@@ -5,6 +5,8 @@
     xsend.py key WINDOW KEYSYM      focuses the window and presses and releases a key (XTest)
     xsend.py close WINDOW           asks the window to close, as its title bar's close button does
     xsend.py click WINDOW X Y       presses and releases the left button at X, Y in the window
+    xsend.py first-frame CMD...     runs CMD and prints the milliseconds from its start to the first
+                                    drawing into a top-level window it made (XDamage), then ends it
     xsend.py quit PID WINDOW HOW    quits the program PID by HOW ("back": Escape twice, half a
                                     second apart; "close": the close button) and prints the
                                     milliseconds from the last event sent to the program's end
@@ -19,6 +21,7 @@ import time
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+xdamage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
 
 Window = ctypes.c_ulong
 Atom = ctypes.c_ulong
@@ -42,6 +45,14 @@ x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XSelectInput.argtypes = [ctypes.c_void_p, Window, ctypes.c_long]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                          ctypes.POINTER(ctypes.c_int)]
+xdamage.XDamageCreate.restype = ctypes.c_ulong
+xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, Window, ctypes.c_int]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
@@ -68,11 +79,20 @@ class XClientMessageEvent(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class XCreateWindowEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", Window), ("window", Window)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("xclient", XClientMessageEvent), ("xcreatewindow", XCreateWindowEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
 CLIENT_MESSAGE = 33
+CREATE_NOTIFY = 16
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+DAMAGE_REPORT_NON_EMPTY = 3
 IS_VIEWABLE = 2
 
 
@@ -131,11 +151,53 @@ def close(dpy, window):
     x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
 
 
+def first_frame(dpy, command):
+    """Milliseconds from starting COMMAND to the first damage (drawing) of a top-level window that
+    appeared after it started: the same measure for any X program, whatever toolkit draws it."""
+    import select
+    import subprocess
+    event_base, error_base = ctypes.c_int(), ctypes.c_int()
+    if not xdamage.XDamageQueryExtension(dpy, ctypes.byref(event_base), ctypes.byref(error_base)):
+        sys.exit("xsend.py: the X server has no DAMAGE extension")
+    root = x11.XDefaultRootWindow(dpy)
+    x11.XSelectInput(dpy, root, SUBSTRUCTURE_NOTIFY_MASK)
+    x11.XSync(dpy, 0)
+    start = time.monotonic()
+    program = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    fd = x11.XConnectionNumber(dpy)
+    event = XEvent()
+    drawn = None
+    try:
+        while drawn is None and time.monotonic() - start < 30 and program.poll() is None:
+            if not x11.XPending(dpy):
+                select.select([fd], [], [], 0.05)
+                continue
+            x11.XNextEvent(dpy, ctypes.byref(event))
+            if event.type == CREATE_NOTIFY and event.xcreatewindow.parent == root:
+                xdamage.XDamageCreate(dpy, event.xcreatewindow.window, DAMAGE_REPORT_NON_EMPTY)
+                x11.XFlush(dpy)
+            elif event.type == event_base.value:  # XDamageNotify
+                drawn = time.monotonic()
+    finally:
+        program.terminate()
+        try:
+            program.wait(5)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait()
+    if drawn is None:
+        sys.exit("xsend.py: %s drew no window" % command[0])
+    print("%.1f" % ((drawn - start) * 1000))
+
+
 def main(argv):
     dpy = x11.XOpenDisplay(None)
     if not dpy:
         sys.exit("xsend.py: cannot open the display")
     command = argv[1] if len(argv) > 1 else ""
+    if command == "first-frame":
+        first_frame(dpy, argv[2:])
+        return
     if command == "wait":
         deadline = time.monotonic() + (float(argv[3]) if len(argv) > 3 else 20.0)
         while time.monotonic() < deadline:

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/AudioOutput.hpp"
+#include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/resources/AssetFolder.hpp"
 #include "engine/resources/ImageDecoder.hpp"
@@ -191,6 +192,9 @@ int Shell::run(int argc, const char* const* argv, const SceneBuilders& builtScen
     }
     if (!findAssets())
         return 1;
+    // The pictures drawn at start are read as they were last drawn, not rasterised again.
+    if (std::string cache = engine::defaultCacheFolder(); !cache.empty())
+        engine::ImageDecoder::keepRenderingsIn(cache + "/pictures");
 
     int status = 1;
     std::unique_ptr<engine::AudioOutput> sound;

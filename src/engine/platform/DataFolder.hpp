@@ -16,4 +16,10 @@ std::string defaultDataFolder();
 // when no folder is known at all.
 std::string dataFolderName();
 
+// Where the desktop program keeps what it can make again (renderings of its pictures): beside the
+// data in GAME_DATA_DIR when that is set (so tests keep theirs in their own folder); otherwise
+// the player's cache folder, $XDG_CACHE_HOME (when it is an absolute path) or ~/.cache, in a
+// folder of this game's. Not created here. Empty when there is none.
+std::string defaultCacheFolder();
+
 } // namespace engine

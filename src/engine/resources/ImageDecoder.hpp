@@ -1,4 +1,5 @@
-// ImageDecoder: turns PNG and SVG file contents into RGBA32 textures (SDL2_image, no window needed).
+// ImageDecoder: turns PNG and SVG file contents into RGBA32 textures (SDL2_image, no window needed),
+// and keeps SVG renderings between starts where asked.
 #pragma once
 
 #include "engine/core/Assets.hpp"
@@ -24,6 +25,13 @@ public:
     // A width or height of 0 keeps the aspect ratio from the other one.
     static std::shared_ptr<Texture> rasterizeSvg(std::string_view source, int width, int height,
                                                  std::string* why = nullptr);
+    // Keeps SVG renderings in a folder between starts (the player's cache folder), so that a
+    // picture drawn at the same size as last time is read instead of rasterised again: the
+    // loading screen's art is on the first frame without rasterising. Each file is named by the
+    // document's contents, its length, the size asked for and the rasteriser's version; the folder
+    // is kept under a few megabytes, the renderings least recently used going first. An empty
+    // folder (the default) keeps nothing.
+    static void keepRenderingsIn(std::string folder);
 };
 
 } // namespace engine

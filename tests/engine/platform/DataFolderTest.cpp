@@ -69,4 +69,26 @@ TEST_F(DataFolderTest, WithoutTheVariableThePerUserFolderIsUsed) {
     }
 }
 
+TEST(CacheFolder, BesideTheTestDataOtherwiseThePlayersCacheFolder) {
+    struct Case {
+        std::optional<std::string> data, xdg, home;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/tmp/run/data/", "/x/cache", "/home/p", "/tmp/run/data/cache"},
+        {std::nullopt, "/x/cache/", "/home/p", "/x/cache/tilepuzzle"},
+        {"", "/x/cache", "/home/p", "/x/cache/tilepuzzle"},
+        {std::nullopt, "relative/cache", "/home/p", "/home/p/.cache/tilepuzzle"},
+        {std::nullopt, "", "/home/p", "/home/p/.cache/tilepuzzle"},
+        {std::nullopt, std::nullopt, "/home/p", "/home/p/.cache/tilepuzzle"},
+        {std::nullopt, std::nullopt, std::nullopt, ""},
+        {std::nullopt, std::nullopt, "not/absolute", ""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv data("GAME_DATA_DIR", c.data), xdg("XDG_CACHE_HOME", c.xdg), home("HOME", c.home);
+        EXPECT_EQ(engine::defaultCacheFolder(), c.folder)
+            << c.data.value_or("-") << " " << c.xdg.value_or("-") << " " << c.home.value_or("-");
+    }
+}
+
 } // namespace

@@ -69,4 +69,14 @@ std::string defaultDataFolder() {
     return folder;
 }
 
+std::string defaultCacheFolder() {
+    if (const char* env = std::getenv("GAME_DATA_DIR"); env && *env)
+        return withoutTrailingSeparator(env) + "/cache";
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+        return withoutTrailingSeparator(xdg) + "/tilepuzzle";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return withoutTrailingSeparator(home) + "/.cache/tilepuzzle";
+    return {};
+}
+
 } // namespace engine
