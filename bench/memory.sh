@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Private memory (USS: Private_Clean + Private_Dirty, summed over /proc/PID/smaps) of the release
-# program under a virtual X server, in a 1080x1920 window: on a new player's main menu, and in the
-# largest level (expert level 21: 13 x 11 cells, 22 pieces), reached by clicking as a player would
-# (Expert, then the level's item, with the levels unlocked in the preference store beforehand).
-# Each figure is the median of RUNS starts (default 3), read after the screen has settled, with
-# where the private pages are: the heap, other anonymous memory, and file pages (the program's
-# and its libraries' code and data; clean pages count as private only while no other process
-# maps the same file, so that part moves with what else runs on the machine).
+# Memory of the release program under a virtual X server, in a 1080x1920 window, on a new player's
+# main menu and in the largest level (expert level 21: 13 x 11 cells, 22 pieces), reached by
+# clicking as a player would (Expert, then the level's item, with the levels unlocked in the
+# preference store beforehand), beside gTans (Debian package gtans, a GTK puzzle game) on its
+# start screen, in the same run:
+#   alone         each program on its own display with nothing else of ours running, one after
+#                 the other: the library code it maps is private to it unless some other process
+#                 on the machine maps the same library (how most players run it);
+#   beside gTans  the game and gTans running at once, each on its own display: the libraries both
+#                 map are shared between them.
+# For each: USS (private memory: Private_Clean + Private_Dirty, summed over /proc/PID/smaps), PSS
+# (proportional set size: shared pages divided among the processes mapping them) and the number of
+# shared libraries mapped. Each figure is the median of RUNS starts (default 3), read after the
+# screen has settled; for the game also where its private pages are: the heap, other anonymous
+# memory, file data written (relocations) and file code.
 #   bench/memory.sh             the figures
-#   bench/memory.sh --profile   also heap profiles of both: what is alive once they have settled
+#   bench/memory.sh --profile   also heap profiles of both screens: what is alive once settled
 #   RUNS=0 bench/memory.sh --profile   the profiles only
 # Needs Xvfb, xdotool and sqlite3 (and heaptrack for --profile); they are only for measuring, so
-# tools/deps.sh does not install them: apt-get install xvfb xdotool sqlite3 heaptrack.
+# tools/deps.sh does not install them: apt-get install xvfb xdotool sqlite3 heaptrack. Installs
+# gtans when it is missing.
 # Builds the release build in build/ (BUILD_DIR overrides) as ./play.sh does.
-# The goal: at most 11 MB private on the menu.
+# Goals: the game's USS on the menu and in the level, alone, at most gTans's alone; at most 60
+# libraries mapped on the menu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -23,6 +32,8 @@ profile=0
 for tool in Xvfb xdotool sqlite3; do
     command -v "$tool" >/dev/null || { echo "bench/memory.sh needs $tool (apt-get install xvfb xdotool sqlite3)" >&2; exit 1; }
 done
+peer=/usr/games/gtans
+[ -x "$peer" ] || apt-get install -y gtans >/dev/null
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -36,17 +47,26 @@ sync "$game"
 size=1080x1920
 
 work=$(mktemp -d)
-fifo="$work/display"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$fifo"
-export DISPLAY=":$display"
+# A display of its own for each program; prints the display's name, sets $xvfb.
+new_display() {
+    local fifo="$work/display-$1"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    xvfbs+=($!)
+    read -r display <"$fifo"
+    echo ":$display"
+}
+xvfbs=()
+game_display=$(new_display game)
+peer_display=$(new_display peer)
+export DISPLAY=$game_display
 pid=
 job=
+peer_pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null
+    kill "${xvfbs[@]}" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -54,13 +74,32 @@ trap cleanup EXIT
 
 # kB of private pages: total, heap, other anonymous, file-backed written (relocated data of the
 # program and its libraries), file-backed clean (their code, private while no other process maps
-# it); then the peak resident size (VmHWM, shared pages too).
+# it); then the peak resident size (VmHWM, shared pages too), PSS in kB and the number of shared
+# libraries mapped.
 private() {
-    awk '/^[0-9a-f]+-[0-9a-f]+ / { kind = ($6 == "[heap]") ? "heap" : ($6 == "" || $6 ~ /^\[/) ? "anon" : "file" }
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { kind = ($6 == "[heap]") ? "heap" : ($6 == "" || $6 ~ /^\[/) ? "anon" : "file"
+                                  if ($6 ~ /\.so(\.[0-9.]+)?$/ || $6 ~ /\.so\./) libs[$6] = 1 }
          /^Private_Dirty:/ { kb[kind] += $2; all += $2 }
          /^Private_Clean:/ { kb[kind == "file" ? "code" : kind] += $2; all += $2 }
-         END { printf "%d %d %d %d %d ", all, kb["heap"], kb["anon"], kb["file"], kb["code"] }' "/proc/$1/smaps"
+         /^Pss:/ { pss += $2 }
+         END { n = 0; for (l in libs) n++
+               printf "%d %d %d %d %d %d %d ", all, kb["heap"], kb["anon"], kb["file"], kb["code"], pss, n }' "/proc/$1/smaps"
     awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
+}
+
+# Starts gTans on its own display and waits for its window; sets peer_pid.
+start_peer() {
+    mkdir -p "$work/peer-home"
+    DISPLAY=$peer_display HOME="$work/peer-home" "$peer" >/dev/null 2>&1 &
+    peer_pid=$!
+    DISPLAY=$peer_display xdotool search --sync --pid "$peer_pid" >/dev/null
+    sleep 4
+}
+
+stop_peer() {
+    kill "$peer_pid" 2>/dev/null || true
+    wait "$peer_pid" 2>/dev/null || true
+    peer_pid=
 }
 
 # A fresh data folder; with "level", one whose player has unlocked every expert level and has
@@ -117,29 +156,69 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-measure() {
-    local screen=$1 label=$2 rows=()
+# One line of figures for the rows gathered ("uss heap anon file code pss libs peak" each): the
+# median start by USS, with the medians of PSS and of the library count.
+report() {
+    local label=$1
+    shift
+    local rows=("$@") all pss libs heap anon file code peak
+    all=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
+    pss=$(printf '%s\n' "${rows[@]}" | awk '{ print $6 }' | median)
+    libs=$(printf '%s\n' "${rows[@]}" | awk '{ print $7 }' | median)
+    read -r _ heap anon file code _ _ peak < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
+    printf '%-40s USS %5s MB  PSS %5s MB  %3s libraries  (USS of each run: %s)\n' "$label" "$(mb "$all")" \
+        "$(mb "$pss")" "$libs" "$(printf '%s\n' "${rows[@]}" | awk '{ printf "%s%.1f", sep, $1 / 1024; sep = " " }')"
+    if [ -n "$heap" ] && [ "$heap$anon" != 00 ]; then
+        printf '%-40s     %5s MB written: heap %s, other anonymous %s, file data %s; and file code %s; peak resident %s\n' "" \
+            "$(mb $((heap + anon + file)))" "$(mb "$heap")" "$(mb "$anon")" "$(mb "$file")" "$(mb "$code")" "$(mb "$peak")"
+    fi
+}
+
+# The game's rows on a screen, RUNS starts; with gTans running beside it when asked.
+game_rows() {
+    local screen=$1 beside=$2 rows=()
     for _ in $(seq "$runs"); do
+        if [ "$beside" = 1 ]; then start_peer; fi
         start "$screen"
         rows+=("$(private "$pid")")
         stop
+        if [ "$beside" = 1 ]; then stop_peer; fi
     done
-    local all heap anon file code peak
-    all=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
-    read -r _ heap anon file code peak < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
-    printf '%-28s %5s MB private (runs: %s)\n' "$label" "$(mb "$all")" \
-        "$(printf '%s\n' "${rows[@]}" | awk '{ printf "%s%.1f", sep, $1 / 1024; sep = " " }')"
-    printf '%-28s %5s MB written: heap %s, other anonymous %s, file data %s; and file code %s\n' "" \
-        "$(mb $((heap + anon + file)))" "$(mb "$heap")" "$(mb "$anon")" "$(mb "$file")" "$(mb "$code")"
-    printf '%-28s %5s MB peak resident (VmHWM)\n' "" "$(mb "$peak")"
+    printf '%s\n' "${rows[@]}"
 }
 
 renderer=$(GAME_DATA_DIR=$(data_folder menu) "$game" --size "$size" --frames 1 2>&1 |
     sed -n 's/.* with the \(.*\) renderer.*/\1/p' | head -1)
-echo "window $size, the $renderer renderer; median of $runs"
+echo "window $size, the $renderer renderer; median of $runs; each program on its own display"
 if [ "$runs" -gt 0 ]; then
-    measure menu "main menu (new player):"
-    measure level "largest level (expert 21):"
+    echo "alone:"
+    mapfile -t rows < <(game_rows menu 0)
+    report "  game, main menu (new player)" "${rows[@]}"
+    mapfile -t rows < <(game_rows level 0)
+    report "  game, largest level (expert 21)" "${rows[@]}"
+    rows=()
+    for _ in $(seq "$runs"); do
+        start_peer
+        rows+=("$(private "$peer_pid")")
+        stop_peer
+    done
+    report "  gTans, start screen" "${rows[@]}"
+    peer_alone=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
+    echo "beside gTans:"
+    mapfile -t rows < <(game_rows menu 1)
+    report "  game, main menu (new player)" "${rows[@]}"
+    mapfile -t rows < <(game_rows level 1)
+    report "  game, largest level (expert 21)" "${rows[@]}"
+    rows=()
+    for _ in $(seq "$runs"); do
+        start_peer
+        start menu
+        rows+=("$(private "$peer_pid")")
+        stop
+        stop_peer
+    done
+    report "  gTans beside the game's menu" "${rows[@]}"
+    echo "goal: the game's USS alone at most gTans's alone ($(mb "$peer_alone") MB); at most 60 libraries on the menu"
 fi
 
 if [ "$profile" = 1 ]; then

@@ -12,7 +12,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import * as h from '../../tests/web/harness.mjs';
 
-const site = process.argv[2] || path.join(h.root, 'build-web/site');
+const site = process.argv[2] || path.join(h.root, 'build-web/site-test'); // the test build: it has the probe
 const server = await h.serve(site);
 const chrome = await h.browser();
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];

@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 ./web.sh --build-only
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-node bench/web/measure.mjs build-web/site
+node bench/web/measure.mjs build-web/site-test

@@ -33,6 +33,8 @@ const Color kAccent = Color::rgba8(214, 96, 48);
 const Color kQuiet = Color::rgba8(96, 112, 128);
 const Color kBanner = Color::rgba8(206, 216, 224);
 const Color kToast = Color::rgba8(38, 50, 64, 235);
+// How long the phone's short buzz lasts.
+constexpr int kShortBuzzMs = 30;
 
 constexpr const char* kNoVideoToast = "No video available right now";
 
@@ -130,7 +132,15 @@ bool DesktopHost::call(const std::string& method, const std::vector<engine::Host
     static const std::map<std::string, Method, std::less<>> methods = {
         {"showBannerAd", {{Arg::Bool}, [](DesktopHost& h, auto& a) { h.banner_ = std::get<bool>(a[0]); }}},
         {"showRectAd", {{Arg::Bool}, [](DesktopHost& h, auto& a) { h.rectAd_ = std::get<bool>(a[0]); }}},
-        {"showInterstitialAd", {{}, [](DesktopHost& h, auto&) { h.interstitial_ = true; }}},
+        {"showInterstitialAd",
+         {{},
+          [](DesktopHost& h, auto&) {
+              // With no stand-in to show, the ad is over as soon as it was asked for.
+              if (h.options_.adPlaceholders)
+                  h.interstitial_ = true;
+              else
+                  h.answer("InterstitialAd_Closed");
+          }}},
         {"showRewardedVideoAd",
          {{},
           [](DesktopHost& h, auto&) {
@@ -167,7 +177,11 @@ bool DesktopHost::call(const std::string& method, const std::vector<engine::Host
               h.toastLeft_ = h.options_.toastSeconds;
           }}},
         {"vibrateShort",
-         {{}, [](DesktopHost&, auto&) { engine::Log::info("Host: vibrateShort (a short buzz)"); }}},
+         {{},
+          [](DesktopHost&, auto&) {
+              engine::Log::info("Host: vibrateShort (a short buzz)");
+              DesktopShare::vibrate(kShortBuzzMs);
+          }}},
         {"ShowRateApp", {{}, [](DesktopHost& h, auto&) { h.rateDialog_ = true; }}},
         {"postMessage",
          {{Arg::Text, Arg::Text},
@@ -438,8 +452,8 @@ void DesktopHost::refreshOverlay() {
         if (Node* n = node.get(); n && n->activeSelf() != on)
             n->setActive(on);
     };
-    show(bannerNode_, banner_);
-    show(rectAdNode_, rectAd_);
+    show(bannerNode_, bannerShown());
+    show(rectAdNode_, rectAdShown());
     show(interstitialNode_, interstitial_);
     show(videoNode_, video_);
     show(rateNode_, rateDialog_);

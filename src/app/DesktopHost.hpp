@@ -39,8 +39,9 @@ public:
     void update(float deltaSeconds) override;
 
     // What is showing now.
-    bool bannerShown() const { return banner_; }
-    bool rectAdShown() const { return rectAd_; }
+    // What shows on screen: an ad's stand-in only with the placeholders switched on.
+    bool bannerShown() const { return banner_ && options_.adPlaceholders; }
+    bool rectAdShown() const { return rectAd_ && options_.adPlaceholders; }
     bool interstitialShown() const { return interstitial_; }
     bool videoShown() const { return video_; }
     float videoSecondsLeft() const { return videoLeft_; }

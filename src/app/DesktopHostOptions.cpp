@@ -59,6 +59,15 @@ bool DesktopHostOptions::consume(std::string_view argument) {
         dataFolder = std::string(value);
         return true;
     }
+    if (valueOf("--ads=", value)) {
+        if (value == "placeholders")
+            adPlaceholders = true;
+        else if (value == "none")
+            adPlaceholders = false;
+        else
+            return bad();
+        return true;
+    }
     if (argument == "--no-analytics") {
         analytics = false;
         return true;
@@ -72,5 +81,6 @@ const char* DesktopHostOptions::usage() {
            "  --video-seconds=N           length of a watched video (default 5)\n"
            "  --toast-seconds=N           how long a toast stays (default 2)\n"
            "  --data-dir=FOLDER           where analytics are recorded (default: the player's data folder)\n"
-           "  --no-analytics              record no analytics\n";
+           "  --no-analytics              record no analytics\n"
+           "  --ads=placeholders|none     show stand-ins where the phone app shows ads (default none)\n";
 }

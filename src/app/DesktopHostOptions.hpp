@@ -18,6 +18,9 @@ struct DesktopHostOptions {
     // Where the analytics files go; empty: the player's data folder.
     std::string dataFolder;
     bool analytics = true;
+    // Stand-ins for the phone app's ads (banner, rectangle, interstitial), for tests and
+    // screenshots; a player sees none, and an interstitial asked for closes at once.
+    bool adPlaceholders = false;
     // Where shared pictures go; empty: the player's pictures folder (see DesktopShare).
     std::string picturesFolder;
     // What the host tells the bridge about the device once the bridge has called it.
@@ -27,7 +30,7 @@ struct DesktopHostOptions {
     // Takes one command-line argument if it is one of the host's switches (true), including a
     // switch with a bad value, which is logged and leaves the option unchanged:
     //   --video=watch|instant|fail   --video-seconds=N   --toast-seconds=N
-    //   --data-dir=FOLDER            --no-analytics
+    //   --data-dir=FOLDER            --no-analytics   --ads=placeholders|none
     bool consume(std::string_view argument);
     // The switches, for a --help text.
     static const char* usage();

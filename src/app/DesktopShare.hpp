@@ -23,4 +23,7 @@ public:
     // this call, never one that was there (nor where a link there points). The file's path, or
     // empty with the reason in `why`.
     static std::string save(const engine::Texture& picture, const std::string& folder, std::string* why);
+
+    // A short buzz of the device where it has one (a phone's browser); a desktop has none.
+    static void vibrate(int milliseconds);
 };

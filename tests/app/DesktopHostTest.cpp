@@ -114,8 +114,15 @@ engine::Button* gameButtonUnderneath(engine::TestDriver& driver, int& clicks) {
     return button;
 }
 
+// The stand-ins of the phone app's ads, for the tests and screenshots that ask for them.
+DesktopHostOptions withAdPlaceholders() {
+    DesktopHostOptions options;
+    options.adPlaceholders = true;
+    return options;
+}
+
 TEST_F(DesktopHostFixture, InterstitialTakesTheInputUntilClosedThenReportsTheClose) {
-    start();
+    start(withAdPlaceholders());
     int clicks = 0;
     gameButtonUnderneath(*driver, clicks);
     driver->step();
@@ -145,6 +152,32 @@ TEST_F(DesktopHostFixture, InterstitialTakesTheInputUntilClosedThenReportsTheClo
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(DesktopHostFixture, APlayerSeesNoAdStandInAndTheInterstitialIsOverOnTheNextFrame) {
+    start();
+    int clicks = 0;
+    gameButtonUnderneath(*driver, clicks);
+    driver->engine().step(100.f);
+    Nativebridge* bridge = Nativebridge::Instance();
+    BridgeManager::showBannerAd(true);
+    Nativebridge::Instance()->ShowRectAd(true);
+    BridgeManager::showInterstitialAd();
+    const double askedAt = driver->engine().time();
+    driver->step();
+    for (const char* part : {"Banner", "RectAd", "Interstitial"})
+        EXPECT_FALSE(showing(part)) << part;
+    EXPECT_FALSE(host->bannerShown());
+    EXPECT_FALSE(host->interstitialShown());
+    EXPECT_NEAR(bridge->timer_InterstitialAd, askedAt + driver->frameTime(), 1e-3)
+        << "InterstitialAd_Closed arrives on the next frame";
+    driver->tap({375, 667});
+    driver->tap({375, 20}); // where the banner would be
+    EXPECT_EQ(clicks, 2) << "the whole game takes taps";
+    // The rewarded video is the price of a reward, not an ad in the way: its panel stays.
+    BridgeManager::showRewardedVideoAd([] {});
+    driver->step();
+    EXPECT_TRUE(showing("RewardedVideo"));
+}
+
 TEST_F(DesktopHostFixture, OverlayStaysAboveScenesLoadedLater) {
     start();
     int clicks = 0;
@@ -161,7 +194,7 @@ TEST_F(DesktopHostFixture, OverlayStaysAboveScenesLoadedLater) {
 }
 
 TEST_F(DesktopHostFixture, BannerSitsOnTheBottomEdgeAcrossTheScreen) {
-    start();
+    start(withAdPlaceholders());
     BridgeManager::showBannerAd(true);
     driver->step();
     ASSERT_TRUE(showing("Banner"));
@@ -178,7 +211,7 @@ TEST_F(DesktopHostFixture, BannerSitsOnTheBottomEdgeAcrossTheScreen) {
 }
 
 TEST_F(DesktopHostFixture, InALandscapeWindowTheBannerAndPanelsStayInsideTheGamesFrame) {
-    start({}, 1600, 900); // the frame: 505 x 900 pixels, 547 from the window's left edge
+    start(withAdPlaceholders(), 1600, 900); // the frame: 505 x 900 pixels, 547 from the window's left edge
     ASSERT_EQ(driver->engine().frame().x, 547);
     BridgeManager::showBannerAd(true);
     BridgeManager::showRewardedVideoAd([] {});
@@ -326,6 +359,9 @@ TEST(DesktopHostOptionsTest, CommandLineSwitches) {
         {"--toast-seconds=1", true, [](auto& o) { return o.toastSeconds == 1.f; }},
         {"--data-dir=/tmp/x", true, [](auto& o) { return o.dataFolder == "/tmp/x"; }},
         {"--no-analytics", true, [](auto& o) { return !o.analytics; }},
+        {"--ads=placeholders", true, [](auto& o) { return o.adPlaceholders; }},
+        {"--ads=none", true, [](auto& o) { return !o.adPlaceholders; }},
+        {"--ads=sometimes", true, [](auto& o) { return !o.adPlaceholders; }},
         {"--fullscreen", false, [](auto& o) { return o.video == DesktopHostOptions::Video::Watch; }},
     };
     for (auto& c : cases) {

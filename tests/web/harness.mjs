@@ -34,7 +34,7 @@ export async function serve(site) {
 export function session() {
     const s = {};
     before(async () => {
-        s.server = await serve(process.env.GAME_SITE || path.join(root, 'build-web/site'));
+        s.server = await serve(process.env.GAME_SITE || path.join(root, 'build-web/site-test'));
         s.chrome = await browser();
     });
     after(async () => {
@@ -70,6 +70,18 @@ export async function open(b, url, { viewport = phone, query = '' } = {}) {
     return { page, lines };
 }
 
+// From the next page load on, window.framesAsked counts the animation frames the page asks for.
+export async function countFrameRequests(page) {
+    await page.evaluateOnNewDocument(() => {
+        window.framesAsked = 0;
+        const ask = window.requestAnimationFrame.bind(window);
+        window.requestAnimationFrame = (fn) => {
+            window.framesAsked++;
+            return ask(fn);
+        };
+    });
+}
+
 export async function waitFor(page, fn, arg, timeout = 60000) {
     await page.waitForFunction(fn, { timeout, polling: 50 }, arg);
 }
@@ -103,10 +115,14 @@ export function css(page, at) {
     return { x: at[0] / ratio(page), y: at[1] / ratio(page) };
 }
 
-// Until the game has stepped `n` more frames.
+// Until the game has stepped `n` more frames. A still game sleeps: it is woken for them, as the
+// display's frames would be asked for by anything that moves.
 export async function frames(page, n = 1) {
     const start = (await probe(page, 'scene')).frame;
-    await waitFor(page, (s) => window.game.probe('scene').frame >= s, start + n);
+    await waitFor(page, (s) => {
+        window.Module.gameLoop.wake();
+        return window.game.probe('scene').frame >= s;
+    }, start + n);
 }
 
 export async function nodeCentre(page, path) {

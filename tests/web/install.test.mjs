@@ -8,7 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import * as h from './harness.mjs';
 
-const site = process.env.GAME_SITE || path.join(h.root, 'build-web/site');
+const site = process.env.GAME_SITE || path.join(h.root, 'build-web/site-test');
 
 // A copy of the site in a temporary folder, served on its own port, that a test may change.
 async function siteCopy() {

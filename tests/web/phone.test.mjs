@@ -94,14 +94,7 @@ test('a hidden page requests no frame and its sound stands still, and both go on
     const context = await s.chrome.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport(h.phone);
-    await page.evaluateOnNewDocument(() => {
-        window.framesAsked = 0;
-        const ask = window.requestAnimationFrame.bind(window);
-        window.requestAnimationFrame = (fn) => {
-            window.framesAsked++;
-            return ask(fn);
-        };
-    });
+    await h.countFrameRequests(page);
     await page.goto(s.server.url, { waitUntil: 'load' });
     await h.atMenu(page);
     // A first touch lets the page play sound.

@@ -1,5 +1,6 @@
 // The page loads on a phone-sized screen, fills it, and reaches the main menu without errors.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { test } from 'node:test';
 import * as h from './harness.mjs';
 
@@ -36,17 +37,42 @@ test('the canvas follows the page when it changes size', async () => {
     await page.close();
 });
 
-test('nothing is drawn while nothing changes', async () => {
-    const { page } = await h.open(s.chrome, s.server.url);
+test('a still menu asks for no frame and draws none, and a touch wakes it', async () => {
+    const page = await s.chrome.newPage();
+    await page.setViewport(h.phone);
+    await h.countFrameRequests(page);
+    await page.goto(s.server.url, { waitUntil: 'load' });
     await h.atMenu(page);
-    // Let the menu's own animations settle, then watch the frame counters.
+    // Let the menu's own animations settle, then watch.
+    await new Promise((r) => setTimeout(r, 2000));
+    const read = () => page.evaluate(() => ({ asked: window.framesAsked, ...window.game.probe('scene') }));
+    const before = await read();
     await new Promise((r) => setTimeout(r, 1500));
-    const before = await h.probe(page, 'scene');
-    await new Promise((r) => setTimeout(r, 1000));
-    const later = await h.probe(page, 'scene');
-    assert.ok(later.frame - before.frame >= 10, 'frames keep coming');
-    assert.equal(later.drawn, before.drawn, 'but none was drawn');
+    const later = await read();
+    assert.equal(later.asked, before.asked, 'no animation frame is asked for');
+    assert.equal(later.frame, before.frame, 'no frame is stepped');
+    assert.equal(later.drawn, before.drawn, 'none is drawn');
+    // A finger on the menu is taken in at once.
+    await h.tap(page, 'touch', 'Canvas/MainMenu/BtnPlay');
+    await h.waitFor(page, () => window.game.probe('board').state === 1);
     await page.close();
+});
+
+test('the page that ships has no test probe: nothing steers the game or its upload from outside', async () => {
+    const shipped = await h.serve(process.env.GAME_SHIPPED_SITE || path.join(h.root, 'build-web/site'));
+    try {
+        const { page, lines } = await h.open(s.chrome, shipped.url);
+        await h.started(page);
+        const found = await page.evaluate(() => ({
+            probe: typeof window.game.probe,
+            exported: Object.keys(Module).filter((k) => /probe/i.test(k)),
+        }));
+        assert.deepEqual(found, { probe: 'undefined', exported: [] });
+        assert.deepEqual(h.errors(lines), []);
+        await page.close();
+    } finally {
+        shipped.close();
+    }
 });
 
 test('a browser without WebAssembly gets a clear message', async () => {
@@ -84,7 +110,7 @@ test('a full storage is reported to the player and once in the log, and the game
     await page.close();
 });
 
-test('the back key twice ends the game, with a word on the page', async () => {
+test('the back key twice ends the game, with a word on the page and a button that plays on', async () => {
     const { page } = await h.open(s.chrome, s.server.url);
     await h.atMenu(page);
     await page.keyboard.press('Escape');
@@ -94,5 +120,16 @@ test('the back key twice ends the game, with a word on the page', async () => {
     await page.goBack();
     await h.waitFor(page, () => !document.getElementById('cover').hidden);
     assert.match(await page.$eval('#status', (e) => e.textContent), /Thanks for playing/);
+    // The card's button plays on in the same page, no reload: the menu takes a tap again.
+    await page.evaluate(() => { window.samePage = true; });
+    const frame = (await h.probe(page, 'scene')).frame;
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal((await h.probe(page, 'scene')).frame, frame, 'no frames while the card shows');
+    await page.click('#again');
+    await h.waitFor(page, () => document.getElementById('cover').hidden);
+    await h.atMenu(page);
+    await h.tap(page, 'touch', 'Canvas/MainMenu/BtnPlay');
+    await h.waitFor(page, () => window.game.probe('board').state === 1);
+    assert.equal(await page.evaluate(() => window.samePage), true);
     await page.close();
 });

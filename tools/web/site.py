@@ -5,7 +5,7 @@
 
 Packs the assets into game.data ("TPAK", the index's length as 4 little-endian bytes, the JSON
 index {"files": [{"path", "size"}]}, then the files), copies the page and the program beside it,
-draws the home-screen icons from the game's mark (icons.py), writes files.json (the sizes before
+draws the home-screen icons from the game's icon, assets/icon.svg (icons.py), writes files.json (the sizes before
 compression, for the page's progress bar), the service worker with this version's files and their
 SHA-256 (sw.js), and a gzip copy of every file, which serve.py sends to browsers that take it.
 """
@@ -70,7 +70,7 @@ def main():
     sizes = {n: os.path.getsize(os.path.join(out, n)) for n in ("game.wasm", "game.data", "game.js")}
     with open(os.path.join(out, "files.json"), "w") as f:
         json.dump(sizes, f)
-    icons.main_into(os.path.join(assets, "sprites", "flow", "logo.svg"), out)
+    icons.main_into(os.path.join(assets, "icon.svg"), out)
     write_service_worker(out)
     for name in sorted(os.listdir(out)):
         if name.endswith(".gz") or name.endswith(".png"):

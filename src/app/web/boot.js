@@ -166,7 +166,7 @@
             show();
         })));
         // Once the game has drawn its first frame: until then the page has other work.
-        startLater = () => later.forEach((job) => job());
+        startLater = () => later.forEach((job) => Promise.resolve(job()).then(() => Module.gameLoop.wake()));
     }
     let startLater = () => {};
 
@@ -193,7 +193,6 @@
                 .then(() => Module.removeRunDependency('assets'))
                 .catch((e) => fail('The game could not be loaded: ' + e.message));
         }],
-        onRuntimeInitialized: mark('program started'),
         onAbort: (what) => fail('The game stopped: ' + what),
         // What the program asks of the page.
         gamePage: {
@@ -210,24 +209,45 @@
                 cover.hidden = true;
                 document.getElementById('game').focus();
             },
+            // The game ended: from the player's own exit, a card with a button that plays on in the
+            // same page; from a failed start, the word to reload.
             ended(status) {
-                fail(status === 0 ? 'Thanks for playing. Reload the page to play again.'
-                                  : 'The game could not start. Reload the page to try again.');
+                if (status !== 0) {
+                    fail('The game could not start. Reload the page to try again.');
+                    return;
+                }
+                fail('Thanks for playing.');
+                const again = document.getElementById('again');
+                again.hidden = false;
+                again.onclick = () => {
+                    again.hidden = true;
+                    cover.hidden = true;
+                    Module._web_restart();
+                    document.getElementById('game').focus();
+                };
+                again.focus();
             },
         },
     };
 
+    // What the game says about itself, as an object (see PageProbe): only the test build of the
+    // page has it, once the program runs.
+    function probe(request) {
+        const p = stringToNewUTF8(request);
+        try {
+            return JSON.parse(UTF8ToString(Module._web_probe(p)));
+        } finally {
+            Module._free(p);
+        }
+    }
+    Module.onRuntimeInitialized = () => {
+        mark('program started')();
+        if (typeof Module._web_probe === 'function')
+            window.game.probe = probe;
+    };
+
     // For the page's own tools and tests.
     window.game = {
-        // What the game says about itself, as an object (see PageProbe).
-        probe(request) {
-            const p = stringToNewUTF8(request);
-            try {
-                return JSON.parse(UTF8ToString(Module._web_probe(p)));
-            } finally {
-                Module._free(p);
-            }
-        },
         analytics() {
             return Module.gameData.read('analytics.jsonl');
         },
@@ -252,6 +272,51 @@
         Module.stringToUTF8(s, p, n);
         return p;
     }
+
+    // The game's frames: one at the display's next frame while anything moves, then none until
+    // the game is due again (a timer it asked for) or something happens to it: a touch, a key, a
+    // new size, a picture decoded, a message or a transfer for it. A hidden page asks for none.
+    Module.gameLoop = (function () {
+        let running = false, asked = false, timer = null;
+        function frame() {
+            asked = false;
+            const idle = Module._web_frame();
+            if (idle < 0)
+                running = false;
+            else if (idle === 0)
+                wake();
+            else if (Number.isFinite(idle))
+                timer = setTimeout(() => {
+                    timer = null;
+                    wake();
+                }, Math.max(1, idle * 1000));
+        }
+        function wake() {
+            if (!running || asked || document.hidden)
+                return;
+            if (timer !== null) {
+                clearTimeout(timer);
+                timer = null;
+            }
+            asked = true;
+            requestAnimationFrame(frame);
+        }
+        const canvas = document.getElementById('game');
+        for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'lostpointercapture'])
+            canvas.addEventListener(type, wake, { passive: true });
+        for (const type of ['keydown', 'popstate', 'resize'])
+            window.addEventListener(type, wake, { passive: true });
+        if (window.ResizeObserver)
+            new ResizeObserver(wake).observe(canvas);
+        document.addEventListener('visibilitychange', wake);
+        return {
+            start() {
+                running = true;
+                wake();
+            },
+            wake,
+        };
+    })();
 
     // A hidden page plays no sound: it stands still where it was and goes on when the page is back.
     document.addEventListener('visibilitychange', () => {

@@ -72,6 +72,9 @@ public:
     // Runs frames on measured wall time until quit, sleeping while nothing moves.
     void run();
     void quit() { quit_ = true; }
+    // Takes back a quit the main loop has not acted on, or one a page that lives on (the
+    // browser's) stopped its frames for: the game goes on where it was.
+    void cancelQuit() { quit_ = false; }
     bool quitting() const { return quit_ || backend_->quitRequested(); }
 
     World& world() { return world_; }

@@ -56,7 +56,7 @@ bool SceneManager::loadScene(std::string_view name) {
     op->built_ = std::make_unique<LoadResult>(std::move(built));
     op->progress_ = 0.9f;
     op->backgroundDone_ = true;
-    pending_.push_back({op, std::thread(), true, {}, 0});
+    pending_.push_back({op, std::thread(), true, {}, 0, false});
     return true;
 }
 
@@ -77,10 +77,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_vie
     // A page has no threads to spare: the background part runs on the main thread at the start
     // of the next frame, so the frame that asked for the load is drawn first; the scene then
     // waits for its activation like any other.
-    pending_.push_back({op, std::thread(), false, background, engine_.frameCount()});
+    pending_.push_back({op, std::thread(), false, background, engine_.frameCount(), true});
 #else
     // The worker keeps its own reference: the game may drop the handle at any time.
-    pending_.push_back({op, std::thread(background), false, {}, 0});
+    pending_.push_back({op, std::thread(background), false, {}, 0, false});
 #endif
     return op;
 }
@@ -109,12 +109,26 @@ void SceneManager::process() {
     std::vector<std::shared_ptr<SceneLoadOperation>> ops;
     for (auto& p : pending_)
         ops.push_back(p.op);
+    bool ranLater = false;
     for (auto& p : pending_)
         if (p.later && engine_.frameCount() > p.startFrame) {
             auto later = std::move(p.later);
             p.later = nullptr;
             later();
+            p.startFrame = engine_.frameCount();
+            ranLater = true;
         }
+    // In a page that work ran on the main thread: the tree is built in the next frame, and let in
+    // the frame after, so that no one task holds the page for all three.
+    if (ranLater)
+        return;
+    // Loads whose background part ran on the main thread (a page's).
+    auto inPage = [this](const SceneLoadOperation& op) {
+        for (const auto& p : pending_)
+            if (p.op.get() == &op)
+                return p.onMainThread;
+        return false;
+    };
     for (auto& op : ops) {
         if (op->done_)
             continue;
@@ -141,6 +155,8 @@ void SceneManager::process() {
                 continue;
             }
             op->built_ = std::make_unique<LoadResult>(std::move(built));
+            if (inPage(*op))
+                continue;
         }
         if (op->built_ && op->allow_)
             activate(*op);

@@ -55,6 +55,7 @@ private:
         bool sync = false;
         std::function<void()> later; // the background part, where there are no threads for it
         long startFrame = 0;         // the frame the load was asked for in
+        bool onMainThread = false;   // the background part runs in a frame (a page's): one step a frame
     };
     void fail(SceneLoadOperation& op, const std::string& error);
     void activate(SceneLoadOperation& op);

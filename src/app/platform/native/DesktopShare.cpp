@@ -136,3 +136,7 @@ std::string DesktopShare::save(const engine::Texture& picture, const std::string
         *why = folder + " has no free name for the picture";
     return {};
 }
+
+void DesktopShare::vibrate(int) {
+    // A desktop has no motor to buzz: the host's log line is all there is.
+}

@@ -1,4 +1,5 @@
-// DesktopShare in the browser: the picture is handed to the player as a PNG download.
+// DesktopShare in the browser: the picture goes to the phone's share sheet as a PNG where the browser
+// has one that takes files, else to the player as a PNG download; the buzz is the browser's.
 #include "app/DesktopShare.hpp"
 
 #include "engine/core/Assets.hpp"
@@ -8,13 +9,21 @@
 #include <string>
 
 namespace {
-// The page makes the PNG and starts the download (canvas.js).
+// The page makes the PNG and shares or downloads it (canvas.js).
 EM_JS(void, web_share_download,
       (const unsigned char* pixels, int width, int height, int bytesPerPixel, const char* name), {
           Module.gameImages.download(HEAPU8.subarray(pixels, pixels + width * height * bytesPerPixel), width,
                                      height, bytesPerPixel, UTF8ToString(name));
       });
+EM_JS(void, web_vibrate, (int milliseconds), {
+    if (navigator.vibrate)
+        navigator.vibrate(milliseconds);
+});
 } // namespace
+
+void DesktopShare::vibrate(int milliseconds) {
+    web_vibrate(milliseconds);
+}
 
 std::string DesktopShare::picturesFolder(const std::string& dataFolder) {
     return dataFolder;

@@ -173,6 +173,9 @@ void collectButtons(const Node* node, const std::string& parent, json& out) {
         collectButtons(child.get(), path, out);
 }
 
+// Linked in, the probe hears of every frame.
+[[maybe_unused]] const bool kObserving = (PageProbe::frameObserver = &PageProbe::recordFrame, true);
+
 } // namespace
 
 void PageProbe::recordFrame(double milliseconds) {

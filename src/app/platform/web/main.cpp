@@ -53,32 +53,67 @@ struct Program {
     engine::Engine* engine = nullptr;
     engine::WebBackend* backend = nullptr;
     double last = 0.0;
+    double idle = 0.0; // what the last frame said the game may sleep
     bool firstShown = false;
 };
 
-void frame(void* arg) {
-    auto& p = *static_cast<Program*>(arg);
+Program& program() {
+    static Program p;
+    return p;
+}
+
+// The page's frame loop (boot.js): a frame at the display's next one while anything moves, else
+// none until the game is due (a timer it asked for) or something happens; no frame while hidden.
+EM_JS(void, web_loop_start, (), { Module.gameLoop.start(); });
+EM_JS(void, web_loop_wake, (), { Module.gameLoop.wake(); });
+
+} // namespace
+
+// One frame, run by the page's frame loop. Answers how long the game may sleep before the next
+// one, in seconds (0: at the display's next frame; infinity: until something happens), or -1
+// once the game has ended.
+extern "C" EMSCRIPTEN_KEEPALIVE double web_frame() {
+    Program& p = program();
     const double now = emscripten_get_now() / 1000.0;
-    // A hidden tab gets no frames: coming back must not fast-forward the game.
-    const float dt = static_cast<float>(std::clamp(now - p.last, 0.0, 0.1));
+    const double elapsed = std::max(0.0, now - p.last);
     p.last = now;
-    p.engine->step(dt);
-    PageProbe::recordFrame(emscripten_get_now() - now * 1000.0);
+    if (p.idle > 0.0) {
+        // The game slept: its timers and countdowns get all of the sleep, as on the desktop.
+        p.engine->step(static_cast<float>(elapsed), static_cast<float>(elapsed));
+    } else {
+        // A stall (a hidden tab mid-animation) must not fast-forward what moves.
+        p.engine->step(static_cast<float>(std::min(elapsed, 0.1)));
+    }
+    if (PageProbe::frameObserver)
+        PageProbe::frameObserver(emscripten_get_now() - now * 1000.0);
     if (!p.firstShown && p.backend->framesDrawn() > 0) {
         p.firstShown = true;
         web_page_first_frame();
     }
     if (p.engine->quitting()) {
-        emscripten_cancel_main_loop();
-        engine::setCurrentHost(nullptr);
+        // The page stays open with a word and a button to play again: no frames until then.
         web_page_ended(0);
+        return -1.0;
     }
+    // A picture still on its way is drawn once it is in: until then the frames go on.
+    p.idle = p.backend->renderer().wantsRedraw() ? 0.0 : p.engine->idleSeconds();
+    return p.idle;
 }
 
-} // namespace
+// The page's "play again" after the game ended: the same game goes on from where it was left.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_restart() {
+    Program& p = program();
+    if (!p.engine || !p.engine->quitting())
+        return;
+    p.engine->cancelQuit();
+    p.last = emscripten_get_now() / 1000.0;
+    p.idle = 0.0;
+    p.engine->markDirty();
+    web_loop_start();
+}
 
 int main() {
-    static Program program;
+    Program& program = ::program();
     auto backend = std::make_unique<engine::WebBackend>(engine::WebRenderer::Fonts{
         "/assets/fonts/Quicksand-Regular.ttf", "/assets/fonts/Quicksand-Bold.ttf"});
     program.backend = backend.get();
@@ -95,6 +130,8 @@ int main() {
         return 1;
     }
     program.last = emscripten_get_now() / 1000.0;
-    emscripten_set_main_loop_arg(frame, &program, 0, 1);
+    // Host messages and finished transfers wake a sleeping game.
+    engine::Engine::setWaker(&web_loop_wake);
+    web_loop_start();
     return 0;
 }

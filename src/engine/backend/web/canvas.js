@@ -151,7 +151,8 @@ Module.gameImages = (function () {
         release(id) {
             entries.delete(id);
         },
-        // Pixels handed to the player as a PNG file.
+        // Pixels handed to the player as a PNG file: to the system's share sheet where the browser
+        // has one that takes files, else as a download.
         download(bytes, width, height, bytesPerPixel, name) {
             const id = this.fromPixels(bytes, width, height, bytesPerPixel);
             const canvas = entries.get(id).source;
@@ -159,6 +160,15 @@ Module.gameImages = (function () {
             canvas.toBlob((blob) => {
                 if (!blob)
                     return;
+                const file = typeof File === 'function' ? new File([blob], name, { type: 'image/png' }) : null;
+                if (file && navigator.share && navigator.canShare && navigator.canShare({ files: [file] })) {
+                    // A sheet the player closed is their answer; one that cannot open falls back.
+                    navigator.share({ files: [file] }).catch((e) => e.name !== 'AbortError' && save(blob));
+                    return;
+                }
+                save(blob);
+            }, 'image/png');
+            function save(blob) {
                 const url = URL.createObjectURL(blob);
                 const a = document.createElement('a');
                 a.href = url;
@@ -167,7 +177,7 @@ Module.gameImages = (function () {
                 a.click();
                 a.remove();
                 setTimeout(() => URL.revokeObjectURL(url), 1000);
-            }, 'image/png');
+            }
         },
         get(id) {
             return entries.get(id);

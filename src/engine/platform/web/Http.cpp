@@ -2,6 +2,7 @@
 // by platform.js and read on the main thread, where everything in a page runs anyway.
 #include "engine/platform/Http.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
 #include <emscripten.h>
@@ -60,6 +61,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_http_finished(int id, int status, int f
     r.error = error ? error : "";
     r.ok = r.failure == HttpFailure::None;
     state->done = true;
+    Engine::wake(); // a sleeping page's next frame takes the answer in
 }
 
 bool HttpRequest::done() const {
