@@ -15,6 +15,7 @@
 #include <sys/utsname.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -289,7 +290,8 @@ void DesktopHost::sharePicture(const engine::Texture& picture) {
     const std::string path = DesktopShare::save(picture, folder, &why);
     if (path.empty()) {
         engine::Log::warning("Host: the shared picture was not saved: " + why);
-        toast_ = "Could not save the picture: " + why;
+        // The whole reason is in the log; the toast names the folder as the player knows it.
+        toast_ = "Could not save the picture in " + shortFolderName(folder);
         toastLeft_ = options_.toastSeconds;
         answer("Callback_ShareFail");
         return;
@@ -299,6 +301,29 @@ void DesktopHost::sharePicture(const engine::Texture& picture) {
     toast_ = "Picture saved to " + path;
     toastLeft_ = options_.toastSeconds;
     answer("Callback_ShareSuccess");
+}
+
+std::string DesktopHost::shortFolderName(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::string name = fs::path(folder).lexically_normal().filename().string();
+    if (name.empty()) {
+        // "/", or a path ending in a separator that normalising kept.
+        const fs::path parent = fs::path(folder).lexically_normal().parent_path();
+        name = parent.filename().empty() ? folder : parent.filename().string();
+    }
+    // Characters, not bytes: a UTF-8 sequence is never cut through.
+    size_t count = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80)
+            continue;
+        if (++count > kShortNameLength) {
+            name.resize(i);
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            return name + "...";
+        }
+    }
+    return name;
 }
 
 void DesktopHost::openAnalytics() {

@@ -30,7 +30,7 @@ public:
     // game and takes the pointer first.
     static constexpr const char* kOverlayName = "DesktopHostOverlay";
     // Where answers are addressed.
-    static constexpr const char* kBridgeObject = "Nativebridge";
+    static constexpr const char* kBridgeObject = engine::HostInbox::kBridgeObject;
 
     explicit DesktopHost(DesktopHostOptions options = {});
     ~DesktopHost() override;
@@ -57,6 +57,11 @@ public:
 
     // The file the last shared picture went to; empty before the first.
     const std::string& lastSharedPicture() const { return lastSharedPicture_; }
+
+    // A folder as a toast names it: its last name only, cut to kShortNameLength characters
+    // ("..." after them), so the message fits its box whatever the path.
+    static constexpr size_t kShortNameLength = 24;
+    static std::string shortFolderName(const std::string& folder);
 
     // What the overlays' buttons do.
     void closeInterstitial();

@@ -142,6 +142,9 @@ std::unique_ptr<engine::SdlBackend> Shell::openWindow(const ShellOptions& option
     const std::string fonts = engine::Resources::root() + "/fonts/";
     b.fonts = {fonts + "Quicksand-Regular.ttf", fonts + "Quicksand-Bold.ttf"};
     b.backdrop = "sprites/board/background";
+    // A screenshot run draws its picture off screen when there is no display; a player's run
+    // without a window says so and ends.
+    b.offscreenWillDo = !options.screenshot.empty();
     return engine::SdlBackend::open(b);
 }
 

@@ -7,9 +7,11 @@
 
 namespace {
 
+// Never destroyed: a world torn down after the program's statics (a test or tool that keeps its
+// engine in a static) still unregisters here on its way out.
 engine::Weak<AudioManager>& registered() {
-    static engine::Weak<AudioManager> instance;
-    return instance;
+    static auto* instance = new engine::Weak<AudioManager>();
+    return *instance;
 }
 
 void playOn(engine::AudioSource* player, const engine::AudioClipPtr& clip, bool loop) {

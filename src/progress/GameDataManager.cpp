@@ -45,9 +45,11 @@ const char* curLevelKey(int slot) {
     return slot == 1 ? "easylevel" : "hardlevel";
 }
 
+// Never destroyed: the game reads its data while its world is torn down, also when an engine
+// kept in a static ends after function statics would have been destroyed.
 std::unique_ptr<GameDataManager>& instanceHolder() {
-    static std::unique_ptr<GameDataManager> holder;
-    return holder;
+    static auto* holder = new std::unique_ptr<GameDataManager>();
+    return *holder;
 }
 
 } // namespace
@@ -189,6 +191,10 @@ int GameDataManager::curLevel2() {
     if (_curLevel[slot] < 0)
         _curLevel[slot] = prefs().getInt(curLevelKey(slot), 0);
     return _curLevel[slot];
+}
+
+void GameDataManager::forgetCachedLevels() {
+    _curLevel[0] = _curLevel[1] = -1;
 }
 
 void GameDataManager::setCurLevel2(int value) {

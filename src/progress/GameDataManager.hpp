@@ -67,6 +67,9 @@ public:
     // count does nothing; otherwise maxOpen is raised to it if lower, then it is stored.
     int curLevel2();
     void setCurLevel2(int value);
+    // Forgets the current levels read from the store, so the next read is the store's again:
+    // for a store replaced under a running process (tools, fuzzing).
+    void forgetCachedLevels();
     int coins() const;
     void setCoins(int value);
     int coinsOneDay() const;

@@ -22,9 +22,11 @@ using engine::Vec3;
 
 namespace {
 
+// Never destroyed: a world torn down after the program's statics (a test or tool that keeps its
+// engine in a static) still unregisters here on its way out.
 engine::Weak<GameManager>& registered() {
-    static engine::Weak<GameManager> instance;
-    return instance;
+    static auto* instance = new engine::Weak<GameManager>();
+    return *instance;
 }
 
 void show(Node* n, bool on) {

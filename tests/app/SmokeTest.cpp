@@ -185,6 +185,28 @@ TEST(Smoke, WithoutADisplayTheProgramSaysSoAndEnds) {
     EXPECT_TRUE(clean(r.output)) << r.output;
 }
 
+TEST(Smoke, WhenSdlFallsBackToDrawingOffScreenTheProgramSaysItHasNoWindowAndEnds) {
+    // No display and no driver named: SDL reaches none and would draw off screen for ever.
+    RunResult r = run(GAME_BINARY, {"--frames", "2"}, programEnv(""));
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_EQ(lines(r.output, "Cannot open the window"), 1u) << r.output;
+    EXPECT_EQ(lines(r.output, "drawing off screen"), 0u) << r.output;
+    EXPECT_TRUE(clean(r.output)) << r.output;
+
+    // Asked for, off screen still draws: a screenshot run, and a run that names the driver.
+    const std::string shot = tempFolder("offscreen") + "/shot.png";
+    RunResult screenshot = run(GAME_BINARY, {"--screenshot", shot, "--frames", "3"}, programEnv(""));
+    EXPECT_EQ(screenshot.exitCode, 0) << screenshot.output;
+    EXPECT_EQ(count(screenshot.output, "Screenshot written to " + shot), 1u) << screenshot.output;
+    auto env = programEnv("");
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    RunResult named = run(GAME_BINARY, {"--frames", "2"}, env);
+    EXPECT_EQ(named.exitCode, 0) << named.output;
+    EXPECT_EQ(lines(named.output, "drawing off screen"), 1u) << named.output;
+    EXPECT_TRUE(clean(screenshot.output + named.output));
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;

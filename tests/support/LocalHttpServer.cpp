@@ -187,18 +187,18 @@ Reply Reply::redirect(int code, std::string location) {
 
 // --- LocalHttpServer ---
 
-LocalHttpServer::LocalHttpServer() {
+LocalHttpServer::LocalHttpServer(std::string host) : address_(std::move(host)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0)
         throw std::runtime_error("LocalHttpServer: socket() failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0; // the system picks a free port
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (::inet_pton(AF_INET, address_.c_str(), &address.sin_addr) != 1 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 64) != 0) {
         ::close(listener_);
-        throw std::runtime_error("LocalHttpServer: cannot listen on 127.0.0.1");
+        throw std::runtime_error("LocalHttpServer: cannot listen on " + address_);
     }
     socklen_t length = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
@@ -211,7 +211,7 @@ LocalHttpServer::~LocalHttpServer() {
 }
 
 std::string LocalHttpServer::url(const std::string& pathAndQuery) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + pathAndQuery;
+    return "http://" + address_ + ":" + std::to_string(port_) + pathAndQuery;
 }
 
 void LocalHttpServer::on(const std::string& path, Reply reply) {

@@ -61,14 +61,15 @@ struct Reply {
 
 class LocalHttpServer {
 public:
-    // Listens on a free port of 127.0.0.1 at once; answers 404 for paths without a script.
-    LocalHttpServer();
+    // Listens on a free port of `host` (a loopback address: 127.0.0.1 unless told) at once;
+    // answers 404 for paths without a script.
+    explicit LocalHttpServer(std::string host = "127.0.0.1");
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:<port>" followed by `pathAndQuery` (which should start with '/').
+    // "http://<address>:<port>" followed by `pathAndQuery` (which should start with '/').
     std::string url(const std::string& pathAndQuery = "/") const;
 
     // Every request to `path` (without the query) gets this reply.
@@ -97,6 +98,7 @@ private:
     Reply replyFor(const std::string& path);
     bool sleepUnlessStopped(std::chrono::milliseconds duration);
 
+    std::string address_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -112,37 +112,48 @@ bool Monkey::swipeTray(GameCtrl& board) {
 }
 
 bool Monkey::placePiece() {
-    GameCtrl* board = boardInPlay();
-    if (!board || !board->bottomBoardContentTransform)
+    GameCtrl* found = boardInPlay();
+    if (!found || !found->bottomBoardContentTransform)
         return false;
-    Node* viewport = board->bottomBoardContentTransform->parent();
+    Node* viewport = found->bottomBoardContentTransform->parent();
     const engine::Rect view = driver_.screenRect(viewport);
-    for (Node* slot : board->_tileGroupArray) {
-        TileGroupCtrl* piece = pieceInSlot(slot);
-        if (!piece || !slot->activeSelf())
+    for (Node* slot : found->_tileGroupArray) {
+        TileGroupCtrl* candidate = pieceInSlot(slot);
+        if (!candidate || !slot->activeSelf())
             continue;
         const engine::Rect s = driver_.screenRect(slot);
         if (s.x < view.x || s.x + s.width > view.x + view.width)
             continue;
+        // Frames stepped from here on may win the level, leave the board or build the next one:
+        // the board and the piece are looked at again after every step, never through a pointer
+        // taken before it.
+        const engine::Weak<GameCtrl> board(found);
+        const engine::Weak<TileGroupCtrl> piece(candidate);
+        const auto inPlay = [&] { return piece && board && boardInPlay() == board.get(); };
         const Vec2 lift = s.center();
         driver_.press(lift);
         step(1);
         // A press that holds still on the tray lifts its piece after a moment.
-        for (int i = 0; i < 30 && !board->_touchedTileGroup; ++i)
+        for (int i = 0; i < 30 && inPlay() && !board->_touchedTileGroup; ++i)
             step(1);
-        if (board->_touchedTileGroup != piece->node()) {
+        if (!inPlay() || board->_touchedTileGroup != piece->node()) {
             driver_.release(lift);
             step(1);
             return false;
         }
         driver_.move(lift + Vec2(0.f, 30.f));
         step(1);
+        if (!inPlay()) {
+            driver_.release(engine::Input::pointerPosition());
+            step(1);
+            return false;
+        }
         Vec2 target = lift;
         for (TileCtrl* t : piece->tiles()) {
             if (t->isBlank)
                 continue;
             const Vec2 offset = driver_.screenPosition(t->node()) - engine::Input::pointerPosition();
-            target = cellCentre(*board, piece->resultRow + t->row, piece->resultCol + t->col) - offset;
+            target = cellCentre(*board.get(), piece->resultRow + t->row, piece->resultCol + t->col) - offset;
             break;
         }
         const Vec2 from = engine::Input::pointerPosition();
@@ -155,7 +166,7 @@ bool Monkey::placePiece() {
         ++counts_.piecesPlaced;
         return true;
     }
-    return swipeTray(*board);
+    return swipeTray(*found);
 }
 
 void Monkey::act() {

@@ -4,6 +4,7 @@
 #include "Monkey.hpp"
 
 #include "engine/backend/headless/TestDriver.hpp"
+#include "engine/core/Heap.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/AudioOutput.hpp"
 #include "engine/platform/Host.hpp"
@@ -58,6 +59,9 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The player's program sets its heap up so; measured without it, the figures would be those
+    // of an allocator no player runs.
+    engine::setUpHeap();
     double seconds = 60, every = 10;
     int width = 1080, height = 1920;
     unsigned seed = 1;

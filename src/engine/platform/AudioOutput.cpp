@@ -10,14 +10,16 @@ namespace engine {
 
 namespace {
 
+// Never destroyed, like the other process-wide slots the world reaches while it is torn down:
+// sources stop on their way out, also when an engine kept in a static ends after these would.
 std::unique_ptr<AudioOutput>& outputSlot() {
-    static std::unique_ptr<AudioOutput> output = std::make_unique<NullAudioOutput>();
-    return output;
+    static auto* output = new std::unique_ptr<AudioOutput>(std::make_unique<NullAudioOutput>());
+    return *output;
 }
 
 std::vector<bool>& channelsInUse() {
-    static std::vector<bool> used;
-    return used;
+    static auto* used = new std::vector<bool>();
+    return *used;
 }
 
 } // namespace

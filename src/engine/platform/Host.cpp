@@ -10,14 +10,16 @@ namespace engine {
 namespace {
 
 std::mutex gInboxMutex;
+// Never destroyed: the world's teardown may still call the host or drain the inbox, also when
+// an engine kept in a static ends after function statics would have been destroyed.
 std::deque<HostMessage>& inbox() {
-    static std::deque<HostMessage> queue;
-    return queue;
+    static auto* queue = new std::deque<HostMessage>();
+    return *queue;
 }
 
 std::unique_ptr<Host>& hostSlot() {
-    static std::unique_ptr<Host> host = std::make_unique<RecordingHost>();
-    return host;
+    static auto* host = new std::unique_ptr<Host>(std::make_unique<RecordingHost>());
+    return *host;
 }
 
 } // namespace

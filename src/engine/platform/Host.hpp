@@ -35,9 +35,12 @@ struct HostMessage {
 
 // The queue the host writes to; the engine delivers its messages in the frame's first phase to
 // the root node of that name, calling the method by name on its first component that has it.
-// A message for an unknown object or method is logged and dropped.
+// The host talks to one object only, the bridge: a message for any other object (a screen's
+// root, whose methods are the game's own buttons) is refused, and one for an unknown method is
+// logged and dropped.
 class HostInbox {
 public:
+    static constexpr const char* kBridgeObject = "Nativebridge";
     static void post(HostMessage message); // any thread
     static std::vector<HostMessage> drain();
 };

@@ -25,6 +25,11 @@ void HostService::frame() {
 }
 
 bool HostService::deliver(World& world, const HostMessage& message) {
+    if (message.object != HostInbox::kBridgeObject) {
+        Log::warning("Host message " + message.method + " for '" + message.object +
+                     "' refused: the host talks to " + HostInbox::kBridgeObject + " only");
+        return false;
+    }
     Node* receiver = world.findRoot(message.object);
     if (!receiver) {
         Log::warning("Host message " + message.method + " for '" + message.object +

@@ -10,8 +10,9 @@ namespace engine {
 struct HostMessage;
 
 // Once per frame, right after input: lets the current host do its own frame work, then hands
-// every queued inbound message to its receiver. A message goes to the root node of the world
-// named by its object, and there to the first component whose method table has its method.
+// every queued inbound message to its receiver. A message goes to the bridge (the root node of
+// the world named HostInbox::kBridgeObject), and there to the first component whose method
+// table has its method; one addressed to any other object is refused with a log line.
 // Messages posted while delivering (or by another thread meanwhile) wait for the next frame.
 // Created by the app and the test driver: Engine::get().service<HostService>().
 class HostService : public Service {

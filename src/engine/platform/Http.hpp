@@ -22,7 +22,7 @@ struct HttpOptions {
 // Why a request failed, for callers that act on the kind of failure rather than on its text.
 enum class HttpFailure {
     None,
-    BadUrl,    // not an http(s) address, or redirected to another scheme
+    BadUrl,    // not an http(s) address, or redirected to another scheme, host or port
     Connect,   // no connection (refused, unknown host)
     Tls,       // the certificate or the handshake failed
     Timeout,   // the connect or the total time-out passed
@@ -66,7 +66,8 @@ public:
     // Builds "a=1&b=x%20y" from pairs, each name and value encoded.
     static std::string form(const std::vector<std::pair<std::string, std::string>>& fields);
     // Starts a POST with an application/x-www-form-urlencoded body. Only http and https
-    // addresses are taken; redirects are followed only within the same scheme.
+    // addresses are taken; redirects are followed only within the same
+    // origin (scheme, host and port), at most five.
     //   auto req = Http::postForm(url, Http::form({{"ip", "ddd"}}));
     //   co_await req->untilDone();
     // (GCC 12 destroys a lambda that captures by value twice when the lambda is written inside

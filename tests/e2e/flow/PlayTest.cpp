@@ -60,5 +60,21 @@ TEST_F(PlayTest, NewPlayerStartsPlaysTheFirstLevelTakesThePlainRewardAndReachesT
     EXPECT_EQ(got, want);
 }
 
+TEST_F(PlayTest, TheHostCannotCallTheScreensMethodsOnlyTheBridgesAnswers) {
+    GameDataManager::instance().setIsGuided(true);
+    startAtMenu();
+    tap("Canvas/MainMenu/BtnPlay");
+    ASSERT_EQ(Common::gState, GameState::ePlaying);
+    engine::Log::Capture log;
+
+    // A message naming the game's canvas would open the win screen of a level not won.
+    engine::HostInbox::post({"Canvas", "showGameWinView", {}});
+    driver->step(3);
+
+    EXPECT_EQ(overlay("DashboardView"), nullptr);
+    EXPECT_EQ(Common::gState, GameState::ePlaying);
+    EXPECT_EQ(log.count("showGameWinView for 'Canvas' refused"), 1u);
+}
+
 } // namespace
 } // namespace flowtest

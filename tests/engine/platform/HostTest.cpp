@@ -155,6 +155,21 @@ TEST_F(HostTest, StrayMessagesAreLoggedOnceAndDropped) {
     }
 }
 
+TEST_F(HostTest, OnlyTheBridgeReceives) {
+    // Other roots have methods too (a screen's buttons): the host must not reach them.
+    engine::Node* canvas = driver.world().createRoot("Canvas");
+    auto* screen = canvas->addComponent<Listener>();
+    engine::Log::Capture log;
+
+    HostInbox::post({"Canvas", "initUA", "x"});
+    HostInbox::post({"Canvas", "Callback_RewardAd", ""});
+    driver.step();
+
+    EXPECT_TRUE(screen->heard.empty());
+    EXPECT_TRUE(first->heard.empty());
+    EXPECT_EQ(log.count("'Canvas' refused"), 2u);
+}
+
 TEST_F(HostTest, OnlyRootNodesReceive) {
     engine::Node* canvas = driver.world().createRoot("Canvas");
     engine::Node* nested = canvas->createChild("Inner");

@@ -296,6 +296,50 @@ TEST_F(HttpTest, LibraryWithoutTheTransferFunctionsFailsTheRequest) {
     EXPECT_TRUE(log.contains("uploads fail"));
 }
 
+TEST_F(HttpTest, RedirectIsFollowedOnlyWithinItsHost) {
+    // Another machine, as far as the client can tell: a server on a second loopback address.
+    LocalHttpServer other("127.0.0.2");
+    other.on("/new", Reply::ok("took the form"));
+    const std::string port = std::to_string(server.port());
+    struct Case {
+        const char* path;
+        int code;
+        std::string location;
+    };
+    const Case cases[] = {
+        {"/to-other-host-307", 307, other.url("/new")},
+        {"/to-other-host-302", 302, other.url("/new")},
+        {"/to-other-port", 307, "http://127.0.0.1:" + std::to_string(other.port()) + "/new"},
+        {"/through-userinfo", 307,
+         "http://127.0.0.1:" + port + "@127.0.0.2:" + std::to_string(other.port()) + "/new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.on(c.path, Reply::redirect(c.code, c.location));
+        const size_t before = server.requestCount();
+        const auto& refused = await(Http::postForm(server.url(c.path), "a=1", quick()));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.failure, HttpFailure::BadUrl) << refused.error;
+        EXPECT_EQ(server.requestCount(), before + 1);
+    }
+    EXPECT_EQ(other.requestCount(), 0u) << "nothing reached the other host";
+
+    // The same host under its name's other spellings is the same origin.
+    server.on("/same", Reply::redirect(308, "HTTP://127.0.0.1:" + port + "/new"));
+    server.on("/new", Reply::ok("moved here"));
+    const auto& followed = await(Http::postForm(server.url("/same"), "b=2", quick()));
+    EXPECT_TRUE(followed.ok) << followed.error;
+    EXPECT_EQ(server.requests().back().body, "b=2");
+}
+
+TEST_F(HttpTest, EndlessRedirectsWithinTheHostStopAfterAFew) {
+    server.on("/loop", Reply::redirect(307, server.url("/loop")));
+    const auto& result = await(Http::postForm(server.url("/loop"), "a=1", quick()));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, HttpFailure::BadUrl) << result.error;
+    EXPECT_EQ(server.requestCount(), 6u); // the first request and five redirects
+}
+
 TEST(HttpUrl, OnlyWebAddressesAreTaken) {
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "dict://x/",
                             "127.0.0.1:80/", "", "javascript:alert(1)"}) {

@@ -1,20 +1,8 @@
 // The desktop program: everything it does is the shell's (app/Shell.hpp).
 #include "app/Shell.hpp"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "engine/core/Heap.hpp"
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Buffers of megabytes come and go every frame (SDL's software renderer takes one the size of
-    // the screen for a turned picture): they come from the heap, which keeps them for the next
-    // frame, instead of each being a fresh mapping faulted in page by page. What they leave free
-    // goes back to the system when the screen goes still (SdlBackend trims the heap). The loader
-    // and worker threads share one arena instead of each keeping its own.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    engine::setUpHeap();
     return Shell::run(argc, argv);
 }

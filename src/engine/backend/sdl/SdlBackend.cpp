@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace engine {
@@ -83,8 +84,18 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
         return nullptr;
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver == "offscreen" || driver == "dummy")
+    if (driver == "offscreen" || driver == "dummy") {
+        // SDL falls back to drawing off screen when it reaches no display (none set, or one too
+        // busy to answer): a player's program would then run on with no window, for ever.
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); // SDL_VIDEODRIVER included
+        if (!options.offscreenWillDo && !(asked && std::strstr(asked, driver.c_str()))) {
+            Log::error("Cannot open the window: no display could be reached (SDL fell back to its '" +
+                       driver + "' video driver)");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return nullptr;
+        }
         Log::warning("No display found; drawing off screen (SDL video driver '" + driver + "')");
+    }
 
     // Unless the player picked a renderer, a machine without a graphics device draws in software,
     // straight into the window (no GL underneath the window's surface either).

@@ -24,6 +24,9 @@ struct SdlBackendOptions {
     // The picture at the sides of the game's frame in a window wider than a phone (a resource
     // name; empty: black).
     std::string backdrop;
+    // Whether SDL's off-screen driver will do when no display can be reached (a screenshot run);
+    // otherwise the window must be a real one unless SDL_VIDEODRIVER asks for off screen.
+    bool offscreenWillDo = false;
 };
 
 // A resizable, high-density aware window. The engine's window is the drawable in real pixels, and

@@ -180,6 +180,36 @@ HttpFailure failureOf(CURLcode rc) {
     }
 }
 
+std::string lower(std::string text);
+
+// Hops followed at most for one request.
+constexpr int kMaxRedirects = 5;
+
+// "scheme://host:port" of an absolute http(s) address, lower case, with the scheme's default
+// port filled in (so "http://a" and "http://a:80" are one origin); empty for anything else. The
+// host is what follows any "user@" part, as a client would connect to it.
+std::string originOf(const std::string& url) {
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos)
+        return {};
+    std::string scheme = lower(url.substr(0, colon));
+    if (scheme != "http" && scheme != "https")
+        return {};
+    const size_t start = colon + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    std::string authority =
+        lower(url.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (const size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    const size_t bracket = authority.rfind(']');
+    const size_t port = authority.rfind(':');
+    if (port == std::string::npos || (bracket != std::string::npos && port < bracket))
+        authority += scheme == "https" ? ":443" : ":80";
+    if (authority.empty() || authority.front() == ':')
+        return {};
+    return scheme + "://" + authority;
+}
+
 void perform(const Curl& api, State& s) {
     HttpResult& r = s.result;
     CURL* curl = api.easyInit();
@@ -203,10 +233,8 @@ void perform(const Curl& api, State& s) {
     api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L); // worker threads must not get SIGALRM
     api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, s.options.connectTimeoutMs));
     api.easySetopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, s.options.totalTimeoutMs));
-    // A redirect may not leave the scheme it started in: no https answer sends us to http.
-    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    api.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
-    api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, s.scheme.c_str());
+    // Redirects are followed here, not by libcurl, so that each one is checked first.
+    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, s.options.verifyTls ? 1L : 0L);
     api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, s.options.verifyTls ? 2L : 0L);
     if (!s.options.caFile.empty())
@@ -220,18 +248,48 @@ void perform(const Curl& api, State& s) {
     api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     api.easySetopt(curl, CURLOPT_XFERINFODATA, &s);
 
-    CURLcode rc = api.easyPerform(curl);
-    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    // A redirect is followed only within the origin it started at (the same scheme, host and
+    // port): the form is the game's events, and no answer may send them, or the post again, to
+    // another machine. 307 and 308 post the form again; the older codes fetch the new address
+    // as clients have always done.
+    const std::string origin = originOf(s.url);
+    std::string refused;
+    CURLcode rc = CURLE_OK;
+    for (int hop = 0;; ++hop) {
+        rc = api.easyPerform(curl);
+        api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+        const char* next = nullptr;
+        if (rc != CURLE_OK || r.status < 300 || r.status > 399 ||
+            api.easyGetinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
+            break;
+        if (originOf(next).empty() || originOf(next) != origin) {
+            refused = std::string("redirected away from ") + origin + " to " + next;
+            break;
+        }
+        if (hop == kMaxRedirects) {
+            rc = CURLE_TOO_MANY_REDIRECTS;
+            break;
+        }
+        const std::string to = next; // libcurl's text lives only until the next transfer
+        api.easySetopt(curl, CURLOPT_URL, to.c_str());
+        if (r.status != 307 && r.status != 308)
+            api.easySetopt(curl, CURLOPT_HTTPGET, 1L);
+        r.body.clear();
+    }
     api.easyCleanup(curl);
     api.slistFreeAll(headers);
 
-    if (s.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    if (!refused.empty()) {
+        r.failure = HttpFailure::BadUrl;
+        r.error = refused;
+        r.body.clear();
+    } else if (s.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         r.failure = HttpFailure::TooLarge;
         r.error = "answer larger than " + std::to_string(s.options.maxResponseBytes) + " bytes";
         r.body.clear();
     } else if (rc != CURLE_OK) {
         r.failure = s.cancelled ? HttpFailure::Cancelled : failureOf(rc);
-        r.error = errorText[0] ? errorText : api.easyStrerror(rc);
+        r.error = errorText[0] && rc != CURLE_TOO_MANY_REDIRECTS ? errorText : api.easyStrerror(rc);
     } else if (r.status < 200 || r.status > 299) {
         r.failure = HttpFailure::Status;
         r.error = "HTTP status " + std::to_string(r.status);
