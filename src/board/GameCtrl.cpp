@@ -10,6 +10,7 @@
 #include "board/TileType.hpp"
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Heap.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
@@ -173,6 +174,8 @@ std::vector<RowAndCol> GameCtrl::tileCells(const Node* group) {
 
 void GameCtrl::init(int level) {
     time_t = 0.f;
+    // What the last levels decoded and let go leaves holes in the heap: give them back.
+    engine::releaseFreeMemory();
     leaveHintVideo();
     levelRejected_ = false;
     // The level is read and checked first: a level that cannot be played is neither opened nor

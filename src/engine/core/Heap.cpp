@@ -22,4 +22,10 @@ void setUpHeap() {
 #endif
 }
 
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace engine

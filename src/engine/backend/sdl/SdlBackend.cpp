@@ -2,15 +2,12 @@
 #include "engine/backend/sdl/SdlBackend.hpp"
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/Heap.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/resources/Resources.hpp"
 
 #include <SDL.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -342,15 +339,13 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
         const double evictIn = renderer_->nextEviction() - FrameClock::now() + 0.005;
         idleSeconds = std::min(idleSeconds, std::max(evictIn, 1e-3));
     }
-#if defined(__GLIBC__)
     // Buffers SDL takes for a frame (its software renderer's for turned pictures, a screen's
     // size) come from the heap and are reused frame after frame (see main); once the screen
     // goes still, what they left free goes back to the system.
     if (framesPresented_ != trimmedAt_ && idleSeconds > 0.25) {
         trimmedAt_ = framesPresented_;
-        malloc_trim(0);
+        engine::releaseFreeMemory();
     }
-#endif
     double now = nowSeconds();
     // An event that wants a frame ends a longer wait, but never before the display's next frame:
     // a pointer moving faster than the display would otherwise set the frame rate.
