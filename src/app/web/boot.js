@@ -166,9 +166,30 @@
             show();
         })));
         // Once the game has drawn its first frame: until then the page has other work.
-        startLater = () => later.forEach((job) => Promise.resolve(job()).then(() => Module.gameLoop.wake()));
+        startLater = () => paced(later.map((job) => () => Promise.resolve(job()).then(() => Module.gameLoop.wake())));
     }
     let startLater = () => {};
+
+    // Work beside the game's frames, a piece at a time: each task of the page runs pieces for a few
+    // milliseconds at most and then gives the page back, so that no task holds it (a touch waits
+    // for the task in front of it), and the game's frames go on in between.
+    function paced(jobs) {
+        const budgetMs = 4;
+        let next = 0;
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+            const until = performance.now() + budgetMs;
+            do
+                jobs[next++]();
+            while (next < jobs.length && performance.now() < until);
+            if (next < jobs.length)
+                channel.port2.postMessage(0);
+            else
+                channel.port1.close();
+        };
+        if (jobs.length)
+            channel.port2.postMessage(0);
+    }
 
     const Module = window.Module = {
         canvas: document.getElementById('game'),

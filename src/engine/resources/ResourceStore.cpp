@@ -153,6 +153,7 @@ void ResourceStore::clear() {
     clips_.clear();
     materials_.clear();
     documents_.clear();
+    files_.reset();
 }
 
 std::string ResourceStore::fullPath(std::string_view path, std::string_view extension) {
@@ -160,8 +161,26 @@ std::string ResourceStore::fullPath(std::string_view path, std::string_view exte
 }
 
 bool ResourceStore::fileExists(std::string_view path, std::string_view extension) {
+#ifdef __EMSCRIPTEN__
+    // The page's assets are unpacked once and never change: their names are listed once, and a
+    // scene's preload, which asks about each of its names under several extensions, asks that
+    // list instead of the page's file system (which walks its folders for every question).
+    const std::string wanted = std::string(path) + std::string(extension);
+    const std::string folder = root();
+    std::lock_guard lock(mutex_);
+    if (!files_) {
+        files_.emplace();
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec))
+                files_->insert(it->path().lexically_relative(folder).generic_string());
+    }
+    return files_->count(wanted) > 0;
+#else
     std::error_code ec;
     return fs::is_regular_file(fullPath(path, extension), ec);
+#endif
 }
 
 std::optional<std::string> ResourceStore::readFile(std::string_view path, std::string_view extension) {
