@@ -84,12 +84,27 @@ Module.gameImages = (function () {
         // Still being decoded ahead of time, or a picture the pack did not have.
         const copy = pending.has(key) ? null : bytes.slice();
         (pending.get(key) || (entry.vector ? decodeVector(copy) : decodeRaster(copy))).then((source) => {
+            if (entry.released) {
+                forgetSource(source);
+                return;
+            }
             entry.source = source;
             entry.ready = true;
         }, (e) => {
             entry.failed = true;
             console.error('[error] Picture not decoded: ' + e.message);
         });
+    }
+
+    // A picture nothing shows any more gives its pixels back at once, not at the next collection
+    // (a level's picture sheets are megabytes each); one decoded ahead stays for the next asker.
+    function forgetSource(source) {
+        if (!source || typeof source.close !== 'function')
+            return;
+        for (const kept of decoded.values())
+            if (kept === source)
+                return;
+        source.close();
     }
 
     return {
@@ -149,7 +164,15 @@ Module.gameImages = (function () {
             return id;
         },
         release(id) {
+            const entry = entries.get(id);
+            if (!entry)
+                return;
             entries.delete(id);
+            entry.released = true;
+            forgetSource(entry.source);
+            entry.source = null;
+            entry.rasters.clear();
+            entry.tints.clear();
         },
         // Pixels handed to the player as a PNG file: to the system's share sheet where the browser
         // has one that takes files, else as a download.
