@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-    libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
+    libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
     fonts-quicksand
 )
 web=(emscripten python3)
