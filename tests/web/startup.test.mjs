@@ -34,9 +34,10 @@ test('a picture level\'s sheet is decoded only when the game asks for it and giv
         const source = Module.gameImages.get(made.id).source;
         const decoded = source ? [source.width, source.height] : null;
         Module.gameImages.release(made.id);
-        return { decoded, after: [source.width, source.height] };
+        return { decoded, size: [made.width, made.height], after: [source.width, source.height] };
     });
-    assert.deepEqual(sheet.decoded, [700, 639]);
+    assert.ok(sheet.size[0] > 0 && sheet.size[1] > 0);
+    assert.deepEqual(sheet.decoded, sheet.size);
     // A closed bitmap has no size: its pixels went with the last picture that showed them.
     assert.deepEqual(sheet.after, [0, 0]);
     await page.close();
