@@ -43,6 +43,24 @@ test('a picture level\'s sheet is decoded only when the game asks for it and giv
     await page.close();
 });
 
+test('a picture about the screen\'s size is drawn from its vector source, with no copy of that size kept', async () => {
+    const { page } = await h.open(s.chrome, s.server.url);
+    await h.atMenu(page);
+    await h.frames(page, 2);
+    const kept = await page.evaluate(() => {
+        const c = document.getElementById('game');
+        let largest = 0;
+        Module.gameImages.each((e) => e.rasters.forEach((r) => {
+            largest = Math.max(largest, r.canvas.width * r.canvas.height);
+        }));
+        return { largest, screen: c.width * c.height };
+    });
+    // The menu stands on the table's background, drawn over the whole screen.
+    assert.ok(kept.largest > 0, 'the menu keeps copies of its smaller pictures');
+    assert.ok(kept.largest < kept.screen / 2, `a copy of ${kept.largest} pixels on a screen of ${kept.screen}`);
+    await page.close();
+});
+
 test('the canvas follows the page when it changes size', async () => {
     const { page } = await h.open(s.chrome, s.server.url);
     await h.atMenu(page);

@@ -305,13 +305,20 @@ Module.gameCanvas = (function () {
         if (!entry || !entry.ready)
             return null;
         let source = entry.source, scale = 1, key = '';
+        const plain = r >= 0.999 && gr >= 0.999 && b >= 0.999;
         if (entry.vector) {
             const w = Math.max(1, Math.round(pixelWidth || entry.width));
+            // A picture about the screen's size (the table behind everything) is drawn from its
+            // vector source each time rather than kept as a copy of that size: the browser draws
+            // it as sharp, and the page keeps megabytes fewer.
+            if (plain && w * w * entry.height / entry.width >= canvas.width * canvas.height / 2 &&
+                source.naturalWidth === entry.width && source.naturalHeight === entry.height)
+                return { source, scale, width: entry.width, height: entry.height };
             source = raster(entry, w);
             scale = source.width / entry.width;
             key = w + '/';
         }
-        if (r < 0.999 || gr < 0.999 || b < 0.999) {
+        if (!plain) {
             const q = (v) => Math.round(Math.max(0, Math.min(1, v)) * 255);
             source = tinted(entry, source, key + q(r) + ',' + q(gr) + ',' + q(b), r, gr, b);
         }
