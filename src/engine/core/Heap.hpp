@@ -8,8 +8,11 @@ namespace engine {
 void setUpHeap();
 
 // Gives the pages the allocator holds free back to the system, holes inside the heap included.
-// Called when a screen goes still and when a level is built: a level's pictures are megabytes
-// decoded and let go, and the holes they leave would otherwise stay resident for the whole game.
+// Called where megabytes have just been let go: when a screen goes still, when a large picture
+// has been decoded (its decoder's surfaces freed), when the resources let large pictures go and
+// when a level has been built. The holes they leave would otherwise stay resident, and over a
+// long game the heap's resident size would follow its fragmentation instead of what is in use.
+// Never called on every frame: a buffer a frame takes and gives back keeps its pages.
 void releaseFreeMemory();
 
 } // namespace engine
