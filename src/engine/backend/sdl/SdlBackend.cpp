@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace engine {
 
@@ -144,7 +145,9 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
               std::to_string(b->pixelHeight_) + " pixels with the " + b->rendererName_ + " renderer" +
               (b->vsync_ ? ", vsync" : ""));
     b->frameSeconds_ = b->displayFrameSeconds();
-    b->lastFrameStart_ = nowSeconds();
+    // No frame before the first: it is drawn and shown at once, not a display frame after the
+    // window opened.
+    b->lastFrameStart_ = -std::numeric_limits<double>::infinity();
     if (gWakeEvent == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
         gWakeEvent = type == static_cast<Uint32>(-1) ? 0 : type;
