@@ -9,7 +9,7 @@ packages=(
     # curl): libsdl2-dev brings the headers of every subsystem SDL loads, libpipewire-0.3-dev
     # the one it lacks, libpng-dev the PNG reader. SDL2_ttf is Debian's.
     libsdl2-dev libpipewire-0.3-dev libpng-dev libsdl2-ttf-dev curl
-    libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
+    libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
     fonts-quicksand
 )
 web=(emscripten python3)
