@@ -203,8 +203,10 @@ void GameCtrl::init(int level) {
     fillTray(std::move(checked->pieces), checked->spArray);
     _tileShadowSiblingIndex = static_cast<int>(playBoard->childCount());
     // The old level's board and pieces are gone and the new one is built: what they let go
-    // leaves holes in the heap, which go back to the system here.
+    // leaves holes in the heap, which go back to the system once the frames that still drew
+    // the old level are gone too.
     engine::releaseFreeMemory();
+    engine::releaseFreeMemoryAfterFrames();
 }
 
 std::optional<GameCtrl::CheckedLevel> GameCtrl::readLevel(int level) const {

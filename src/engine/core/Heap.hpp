@@ -15,4 +15,14 @@ void setUpHeap();
 // Never called on every frame: a buffer a frame takes and gives back keeps its pages.
 void releaseFreeMemory();
 
+// Asks for releaseFreeMemory() once `frames` more frames have been drawn: for megabytes let go
+// now that the frames on screen still hold (a draw list keeps its pictures until the one after
+// it is drawn, and a destroyed node goes at the end of its frame). Any thread; asks made before
+// one is carried out are one.
+void releaseFreeMemoryAfterFrames(int frames = 2);
+
+// Called by the engine once a frame, after drawing: carries out a release asked for above when
+// its frames have passed.
+void heapFrameEnded();
+
 } // namespace engine
