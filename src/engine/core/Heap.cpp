@@ -32,7 +32,12 @@ void releaseFreeMemory() {
 namespace {
 // Frames left before an asked-for release; 0 when none is asked for.
 std::atomic<int> gFramesToRelease{0};
+std::atomic<void (*)()> gBeforeRelease{nullptr};
 } // namespace
+
+void setBeforeDeferredRelease(void (*before)()) {
+    gBeforeRelease.store(before);
+}
 
 void releaseFreeMemoryAfterFrames(int frames) {
     frames = frames < 1 ? 1 : frames;
@@ -46,8 +51,11 @@ void heapFrameEnded() {
     int left = gFramesToRelease.load();
     while (left > 0 && !gFramesToRelease.compare_exchange_weak(left, left - 1)) {
     }
-    if (left == 1)
-        releaseFreeMemory();
+    if (left != 1)
+        return;
+    if (void (*before)() = gBeforeRelease.load())
+        before();
+    releaseFreeMemory();
 }
 
 } // namespace engine

@@ -21,6 +21,11 @@ void releaseFreeMemory();
 // one is carried out are one.
 void releaseFreeMemoryAfterFrames(int frames = 2);
 
+// What runs just before a release asked for with releaseFreeMemoryAfterFrames(): the resources
+// let go of the large pictures that nothing uses any more now that those frames are gone. One
+// function; null for none.
+void setBeforeDeferredRelease(void (*before)());
+
 // Called by the engine once a frame, after drawing: carries out a release asked for above when
 // its frames have passed.
 void heapFrameEnded();

@@ -97,7 +97,19 @@ std::string stripBom(std::string text) {
 
 ResourceStore& ResourceStore::instance() {
     static ResourceStore store;
+    // Large pictures still drawn when a newer one came in were kept over the budget: once the
+    // frames that drew them are gone (a level left, a view closed) they are let go.
+    static const bool watched = [] {
+        setBeforeDeferredRelease([] { ResourceStore::instance().releaseUnusedLargeImages(); });
+        return true;
+    }();
+    (void)watched;
     return store;
+}
+
+void ResourceStore::releaseUnusedLargeImages() {
+    std::lock_guard lock(mutex_);
+    releaseUnusedLocked();
 }
 
 void ResourceStore::setRoot(std::string folder) {
