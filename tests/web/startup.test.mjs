@@ -1,5 +1,7 @@
 // The page loads on a phone-sized screen, fills it, and reaches the main menu without errors.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import * as h from './harness.mjs';
@@ -212,4 +214,34 @@ test('the back key twice ends the game, with a word on the page and a button tha
     await h.waitFor(page, () => window.game.probe('board').state === 1);
     assert.equal(await page.evaluate(() => window.samePage), true);
     await page.close();
+});
+
+test('a first scene that cannot be built, read a slice of each frame, ends with the word to reload', async () => {
+    // A copy of the site whose pack has a broken loading scene (its first byte changed, so every
+    // size in the pack's index still holds).
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'game-site-'));
+    fs.cpSync(process.env.GAME_SITE || path.join(h.root, 'build-web/site-test'), folder, { recursive: true });
+    const file = path.join(folder, 'game.data');
+    const pack = fs.readFileSync(file);
+    const length = pack.readUInt32LE(4);
+    let at = 8 + length;
+    for (const f of JSON.parse(pack.subarray(8, 8 + length).toString('utf8')).files) {
+        if (f.path === 'scenes/LoadingScene.json')
+            pack[at] = '#'.charCodeAt(0);
+        at += f.size;
+    }
+    fs.writeFileSync(file, pack);
+    fs.rmSync(file + '.gz');
+    const server = await h.serve(folder);
+    try {
+        const { page, lines } = await h.open(s.chrome, server.url);
+        await h.waitFor(page, () => !document.getElementById('cover').hidden &&
+                                    /could not start/.test(document.getElementById('status').textContent));
+        assert.equal(await page.evaluate(() => window.gameFirstFrameMs), undefined, 'no frame of the game was shown');
+        assert.ok(h.errors(lines).some((l) => l.includes('LoadingScene')), h.errors(lines).join('\n'));
+        await page.close();
+    } finally {
+        server.close();
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
 });
