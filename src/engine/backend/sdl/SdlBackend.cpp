@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -77,7 +78,16 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The game takes no typed text, yet SDL opens Xlib's input method with the display, which
+    // reads the locale's whole compose table (thousands of lines, a few milliseconds of every
+    // start). It is given an empty one, unless the player named their own.
+    const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeNamed)
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!composeNamed)
+        unsetenv("XCOMPOSEFILE");
+    if (videoStarted != 0) {
         Log::error(std::string("No display to open the window on (") + SDL_GetError() + ")");
         return nullptr;
     }
