@@ -92,7 +92,7 @@ measure() {
     xdotool mouseup 1
     awk -v name="$name" -v ns=$((c1 - c0)) -v wall=$((t1 - t0)) -v n="$moves" -v fr=$((frames1 - frames0)) \
         -v pf=$((f1 - f0)) 'BEGIN {
-        printf "  %-34s %6.3f ms CPU a motion", name, ns / 1e6 / n
+        printf "  %-34s %4.0f motions/s  %6.3f ms CPU a motion", name, n / (wall / 1e9), ns / 1e6 / n
         if (fr > 0) printf "  %6.3f ms a frame  %5.1f frames/s  %5.2f page faults a frame", ns / 1e6 / fr, fr / (wall / 1e9), pf / fr
         printf "  %5.1f%% of a core\n", ns / wall * 100
     }'
