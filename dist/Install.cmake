@@ -16,6 +16,20 @@ if(NOT EXISTS ${_game_dir}/assets)
 endif()
 
 install(PROGRAMS $<TARGET_FILE:game> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${GAME_INSTALL_NAME})
+# Our SDL2 and SDL2_image go in a folder of the game's own, found through the program's run path
+# (relative, like the assets), ahead of any other SDL on the system.
+set(GAME_INSTALL_LIBS ${CMAKE_INSTALL_LIBDIR}/${GAME_INSTALL_NAME})
+file(RELATIVE_PATH _libs_from_program /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${GAME_INSTALL_LIBS})
+set_target_properties(game PROPERTIES INSTALL_RPATH "$ORIGIN/${_libs_from_program}")
+# The program is installed under another name, as a file: its run path is set here.
+install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${GAME_INSTALL_NAME}\"
+                       NEW_RPATH \"\$ORIGIN/${_libs_from_program}\")")
+foreach(_lib SDL2::SDL2 SDL2::image)
+    get_target_property(_file ${_lib} IMPORTED_LOCATION)
+    get_target_property(_soname ${_lib} IMPORTED_SONAME)
+    file(REAL_PATH ${_file} _real)
+    install(FILES ${_real} DESTINATION ${GAME_INSTALL_LIBS} RENAME ${_soname})
+endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${GAME_INSTALL_ASSETS})
 # The icon lives with the assets, where the window also takes it from.
 install(FILES ${CMAKE_SOURCE_DIR}/assets/icon.svg

@@ -5,8 +5,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-    libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
+    # SDL2 and SDL2_image are built from Debian's source by tools/sdl/build.sh (downloaded with
+    # curl): libsdl2-dev brings the headers of every subsystem SDL loads, libpipewire-0.3-dev
+    # the one it lacks, libpng-dev the PNG reader. SDL2_ttf is Debian's.
+    libsdl2-dev libpipewire-0.3-dev libpng-dev libsdl2-ttf-dev curl
+    libglm-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
     fonts-quicksand
 )
 web=(emscripten python3)
@@ -34,11 +37,15 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq >/dev/null
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq >/dev/null
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# The desktop builds' SDL2 and SDL2_image, once per machine (quiet when already built).
+if [ "${1:-}" != "--web" ]; then
+    "$(dirname "$0")/sdl/build.sh" >/dev/null
+fi

@@ -21,8 +21,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <csignal>
@@ -158,14 +160,47 @@ bool Shell::findAssets() {
     return true;
 }
 
+namespace {
+
+// Opened once, by the first frame shown or a second after the start, whichever comes first.
+class Gate {
+public:
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void wait(std::chrono::milliseconds most) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, most, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+} // namespace
+
 std::unique_ptr<engine::AudioOutput> Shell::openAudio(engine::Engine& engine) {
-    auto output = std::make_unique<engine::DeferredAudioOutput>(
-        []() -> std::unique_ptr<engine::AudioOutput> { return engine::SdlAudioOutput::open(); });
+    // The sound system is looked for once the first frame is shown: its libraries (a sound
+    // server's client and codecs, tens of them) would otherwise load and relocate while the first
+    // frame is made, and hold the process's mappings from it. What is played before is played
+    // once the device is open, as for any device still opening.
+    auto shown = std::make_shared<Gate>();
+    auto output =
+        std::make_unique<engine::DeferredAudioOutput>([shown]() -> std::unique_ptr<engine::AudioOutput> {
+            shown->wait(std::chrono::seconds(1));
+            return engine::SdlAudioOutput::open();
+        });
     engine::DeferredAudioOutput* deferred = output.get();
     // Each frame: until the device is open (or known to be missing), then for the device's upkeep
     // (it is let go while nothing sounds); never again without a device.
     auto hook = std::make_shared<int>(0);
-    *hook = engine.addHook(engine::Phase::AfterInput, [&engine, deferred, hook] {
+    *hook = engine.addHook(engine::Phase::AfterInput, [&engine, deferred, hook, shown] {
+        if (engine.frameCount() >= 2)
+            shown->open(); // the first frame was presented as this one began
         if (&engine::audioOutput() != deferred) {
             engine.removeHook(*hook);
         } else if (deferred->update()) {
@@ -268,9 +303,14 @@ void Shell::armScreenshot(engine::Engine& engine, engine::SdlBackend& backend, s
 }
 
 void Shell::armWindowIcon(engine::Engine& engine, engine::SdlBackend& backend) {
-    // After the first frame, so that drawing the icon does not hold the game's first picture back.
+    // After the first frame is shown (it is presented as the second begins), so that drawing
+    // the icon and handing it to the window system do not hold the game's first picture back.
     auto hook = std::make_shared<int>(0);
     *hook = engine.addHook(engine::Phase::AfterDraw, [&engine, &backend, hook] {
+        if (engine.frameCount() < 2) {
+            engine.requestFrameIn(0.0);
+            return;
+        }
         engine.removeHook(*hook);
         constexpr int kIconPixels = 64;
         const std::string file = engine::Resources::root() + "/" + kIconFile;

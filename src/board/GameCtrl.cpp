@@ -251,9 +251,11 @@ void GameCtrl::buildBoardTiles(int level, bool genius) {
         // block over the cells.
         boardImage->setEnabled(boardImage->sprite() != nullptr);
         if (boardImage->sprite()) {
-            // The picture is drawn at one pixel per cell unit; it grows with the cells.
-            boardImage->setNativeSize();
-            playBoard->setSize(playBoard->size() * _tileScale);
+            // The picture covers the board's cells, whatever its pixel size: it is drawn at the
+            // resolution the largest phone shows it at, several pixels to a cell unit.
+            playBoard->setSize(Vec2(Common::TILE_WIDTH * static_cast<float>(cols()),
+                                    Common::TILE_HEIGHT * static_cast<float>(rows())) *
+                               _tileScale);
             // The cells of a picture level sit kGeniusCellLift above the board's centre; the
             // picture goes up with them, so that every tile lands on its own part of it.
             const float height = playBoard->size().y;

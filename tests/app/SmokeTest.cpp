@@ -228,6 +228,14 @@ TEST(Smoke, TheInstalledGameStartsFromAnyFolderWithItsMenuEntryAndIcon) {
     EXPECT_NE(entry.find("Exec=\"" + program + "\""), std::string::npos) << entry;
     EXPECT_NE(entry.find("Icon=" + icon), std::string::npos) << entry;
     EXPECT_NE(entry.find("Categories=Game;"), std::string::npos) << entry;
+    // The program finds the SDL2 and SDL2_image installed with it, whatever else the system has.
+    RunResult loaded = run(program, {}, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    const std::string folder = fs::canonical(prefix).string() + "/bin/../lib/tile-puzzle/";
+    for (const std::string lib : {"libSDL2-2.0.so.0", "libSDL2_image-2.0.so.0"}) {
+        EXPECT_EQ(count(loaded.output, lib + " => "), 1u) << loaded.output;
+        EXPECT_EQ(count(loaded.output, lib + " => " + folder + lib), 1u) << loaded.output;
+    }
 
     // Started the way a menu starts it: from the root folder, nothing pointing at the assets.
     Xvfb x(1280, 1024);

@@ -214,23 +214,25 @@ TEST(ShippedLevelsTest, PictureLevelsHaveAPictureForEveryPieceTile) {
         ASSERT_LE(cols, 10) << "level index " << index;
         const std::string n = std::to_string(index + 1);
 
-        const engine::SpritePtr board = engine::Resources::loadSprite("GeniusImages/" + n + "-2");
-        ASSERT_TRUE(board) << n;
-        EXPECT_EQ(board->size().x, cols * 70.0f) << n;
-        EXPECT_EQ(board->size().y, rows * 71.0f) << n;
-
         const std::vector<engine::SpritePtr> sheet = engine::Resources::loadSheet("GeniusImages/" + n + "-1");
         ASSERT_EQ(sheet.size(), static_cast<size_t>(rows * 10)) << n;
+        // The board's picture is cut into cells of the sheet's size: a tile shows exactly the part
+        // of the picture it covers.
+        const engine::Vec2 cellPixels = sheet[0]->size();
+        const engine::SpritePtr board = engine::Resources::loadSprite("GeniusImages/" + n + "-2");
+        ASSERT_TRUE(board) << n;
+        EXPECT_EQ(board->size().x, static_cast<float>(cols) * cellPixels.x) << n;
+        EXPECT_EQ(board->size().y, static_cast<float>(rows) * cellPixels.y) << n;
         for (const TileDataItem& piece : level.pieces)
             for (RowAndCol t : LevelSolver::tilesOf(piece.str)) {
                 const int cell = (piece.row + t.row) * 10 + (piece.col + t.col);
                 ASSERT_LT(cell, static_cast<int>(sheet.size())) << n;
                 const engine::Sprite& sprite = *sheet[static_cast<size_t>(cell)];
-                EXPECT_EQ(sprite.rect.width, 70.0f);
-                EXPECT_EQ(sprite.rect.height, 71.0f);
+                EXPECT_EQ(sprite.size(), cellPixels);
                 // The middle of the cell's image is painted, not left transparent.
                 const engine::Texture& tex = *sprite.texture;
-                const int x = static_cast<int>(sprite.rect.x) + 35, y = static_cast<int>(sprite.rect.y) + 35;
+                const int x = static_cast<int>(sprite.rect.x + sprite.rect.width / 2),
+                          y = static_cast<int>(sprite.rect.y + sprite.rect.height / 2);
                 ASSERT_EQ(tex.format, engine::Texture::Format::RGBA32);
                 EXPECT_EQ(tex.pixels[(static_cast<size_t>(y) * tex.width + x) * 4 + 3], 255)
                     << n << " cell " << cell;

@@ -23,6 +23,26 @@ test('the page reaches the main menu and its canvas has every device pixel', asy
     await page.close();
 });
 
+test('a picture level\'s sheet is decoded only when the game asks for it and gives its pixels back when let go', async () => {
+    const { page } = await h.open(s.chrome, s.server.url);
+    await h.atMenu(page);
+    const sheet = await page.evaluate(async () => {
+        const bytes = Module.FS.readFile('/assets/GeniusImages/74-1.png');
+        const made = Module.gameImages.create(bytes, false, 0, 0);
+        for (let i = 0; i < 500 && !Module.gameImages.get(made.id).ready; i++)
+            await new Promise((r) => setTimeout(r, 10));
+        const source = Module.gameImages.get(made.id).source;
+        const decoded = source ? [source.width, source.height] : null;
+        Module.gameImages.release(made.id);
+        return { decoded, size: [made.width, made.height], after: [source.width, source.height] };
+    });
+    assert.ok(sheet.size[0] > 0 && sheet.size[1] > 0);
+    assert.deepEqual(sheet.decoded, sheet.size);
+    // A closed bitmap has no size: its pixels went with the last picture that showed them.
+    assert.deepEqual(sheet.after, [0, 0]);
+    await page.close();
+});
+
 test('the canvas follows the page when it changes size', async () => {
     const { page } = await h.open(s.chrome, s.server.url);
     await h.atMenu(page);

@@ -140,20 +140,19 @@
                     }
                 }
             }
-            FS.writeFile(full, f.bytes);
+            // The file system keeps the pack's own bytes: no second copy.
+            FS.writeFile(full, f.bytes, { canOwn: true });
         }
         // The fonts are in before the first frame, so that no text is drawn in a stand-in face.
-        // Pictures and sounds are decoded when the game asks for them or, for the rest, right
-        // after the first frame, the interface's drawn shapes first: a picture still on its way
-        // is left out of a frame and drawn as soon as it is in (within the loading scene's first
-        // frames); the picture levels and the sounds are in long before a level or a touch asks
-        // for them.
+        // The interface's drawn shapes and the sounds are decoded when the game asks for them or,
+        // for the rest, right after the first frame: a picture still on its way is left out of a
+        // frame and drawn as soon as it is in (within the loading scene's first frames), and the
+        // sounds are in long before a touch lets them play. The picture levels' sheets (megabytes
+        // each once decoded) are decoded only when a level asks for them, and let go with it.
         const first = [], later = [];
         for (const f of files) {
             const full = '/assets/' + f.path;
-            if (f.path.endsWith('.png'))
-                later.push(() => Module.gameImages.preload(f.bytes, false));
-            else if (f.path.endsWith('.svg'))
+            if (f.path.endsWith('.svg'))
                 later.unshift(() => Module.gameImages.preload(f.bytes, true));
             else if (f.path.endsWith('.ttf') || f.path.endsWith('.otf'))
                 first.push(() => Module.gameCanvas.addFont(full, f.bytes));
@@ -166,9 +165,30 @@
             show();
         })));
         // Once the game has drawn its first frame: until then the page has other work.
-        startLater = () => later.forEach((job) => Promise.resolve(job()).then(() => Module.gameLoop.wake()));
+        startLater = () => paced(later.map((job) => () => Promise.resolve(job()).then(() => Module.gameLoop.wake())));
     }
     let startLater = () => {};
+
+    // Work beside the game's frames, a piece at a time: each task of the page runs pieces for a few
+    // milliseconds at most and then gives the page back, so that no task holds it (a touch waits
+    // for the task in front of it), and the game's frames go on in between.
+    function paced(jobs) {
+        const budgetMs = 4;
+        let next = 0;
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+            const until = performance.now() + budgetMs;
+            do
+                jobs[next++]();
+            while (next < jobs.length && performance.now() < until);
+            if (next < jobs.length)
+                channel.port2.postMessage(0);
+            else
+                channel.port1.close();
+        };
+        if (jobs.length)
+            channel.port2.postMessage(0);
+    }
 
     const Module = window.Module = {
         canvas: document.getElementById('game'),
@@ -206,6 +226,7 @@
             firstFrame() {
                 window.gameFirstFrameMs = timings['first frame'] = performance.now();
                 startLater();
+                startLater = () => {};
                 cover.hidden = true;
                 document.getElementById('game').focus();
             },

@@ -85,6 +85,14 @@ std::string baseName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// What a picture holds: its pixels, or for one the page keeps (the browser's), the pixels the page
+// decoded it into.
+size_t heldBytes(const Texture& t) {
+    if (t.platformImage != 0)
+        return static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+    return t.pixels.size();
+}
+
 std::string stripBom(std::string text) {
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
@@ -153,6 +161,7 @@ void ResourceStore::clear() {
     clips_.clear();
     materials_.clear();
     documents_.clear();
+    files_.reset();
 }
 
 std::string ResourceStore::fullPath(std::string_view path, std::string_view extension) {
@@ -160,8 +169,26 @@ std::string ResourceStore::fullPath(std::string_view path, std::string_view exte
 }
 
 bool ResourceStore::fileExists(std::string_view path, std::string_view extension) {
+#ifdef __EMSCRIPTEN__
+    // The page's assets are unpacked once and never change: their names are listed once, and a
+    // scene's preload, which asks about each of its names under several extensions, asks that
+    // list instead of the page's file system (which walks its folders for every question).
+    const std::string wanted = std::string(path) + std::string(extension);
+    const std::string folder = root();
+    std::lock_guard lock(mutex_);
+    if (!files_) {
+        files_.emplace();
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec))
+                files_->insert(it->path().lexically_relative(folder).generic_string());
+    }
+    return files_->count(wanted) > 0;
+#else
     std::error_code ec;
     return fs::is_regular_file(fullPath(path, extension), ec);
+#endif
 }
 
 std::optional<std::string> ResourceStore::readFile(std::string_view path, std::string_view extension) {
@@ -280,7 +307,7 @@ std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::stri
     auto [it, inserted] = textures_.emplace(std::string(path), tex);
     if (inserted && !tex)
         textureErrors_[std::string(path)] = reason;
-    if (inserted && tex && tex->pixels.size() >= largeFrom_) {
+    if (inserted && tex && heldBytes(*tex) >= largeFrom_) {
         lastAsked_[std::string(path)] = ++askClock_;
         releaseUnusedLocked();
     }
@@ -396,7 +423,7 @@ size_t ResourceStore::largeImageBytes() {
     size_t total = 0;
     for (auto& [path, asked] : lastAsked_)
         if (auto it = textures_.find(path); it != textures_.end() && it->second)
-            total += it->second->pixels.size();
+            total += heldBytes(*it->second);
     return total;
 }
 
@@ -432,7 +459,7 @@ void ResourceStore::releaseUnusedLocked() {
                 used = used || s.use_count() > 1;
             }
         used = used || tex->second.use_count() > own;
-        const size_t bytes = tex->second->pixels.size();
+        const size_t bytes = heldBytes(*tex->second);
         total += bytes;
         held.push_back({asked, path, bytes, used});
     }

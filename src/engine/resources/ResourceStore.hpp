@@ -105,6 +105,7 @@ private:
     };
     std::map<std::string, MaterialEntry, std::less<>> materials_;
     std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> documents_;
+    std::optional<std::set<std::string, std::less<>>> files_; // the page's asset names, once listed
 
     // Main thread only, so outside the lock.
     struct TemplateEntry {

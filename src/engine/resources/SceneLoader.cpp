@@ -45,8 +45,9 @@ class Builder {
 public:
     Builder(std::string_view file, SceneLoader::FileKind kind) : file_(file), kind_(kind) {}
 
-    LoadResult run(const json& doc) {
-        LoadResult result;
+    // The file's top: a scene's roots are built a node at a time by step(), a single node's root
+    // now (its children then come a node at a time as well).
+    void begin(const json& doc) {
         if (kind_ == SceneLoader::FileKind::Scene && doc.is_object() && doc.contains("roots")) {
             for (auto it = doc.begin(); it != doc.end(); ++it)
                 if (it.key() != "roots")
@@ -54,10 +55,8 @@ public:
             const json& roots = doc["roots"];
             if (!failed() && !roots.is_array())
                 failFile("\"roots\": expected an array of nodes, got " + jv::describe(roots));
-            for (size_t i = 0; !failed() && i < roots.size(); ++i) {
-                roots_.emplace_back();
-                build(roots[i], nullptr, "", &roots_.back(), false);
-            }
+            if (!failed())
+                work_.push_back({&roots, 0, nullptr, ""});
         } else if (doc.is_object()) {
             roots_.emplace_back();
             build(doc, nullptr, "", &roots_.back(), kind_ == SceneLoader::FileKind::Template);
@@ -65,14 +64,44 @@ public:
             failFile(kind_ == SceneLoader::FileKind::Scene ? "expected {\"roots\": [...]} or a node object"
                                                            : "expected a node object");
         }
+    }
+
+    // One node (a template instance whole, with its overrides), or once every node is there one
+    // component's references. True once the build is over, done or failed. The nodes come in the
+    // same order as a build in one go, depth first, so the first error is the same one.
+    bool step() {
+        while (!failed() && !work_.empty()) {
+            Work& w = work_.back();
+            if (w.next >= w.list->size()) {
+                work_.pop_back();
+                continue;
+            }
+            // build() may add work for the node's children: nothing of `w` is used after it.
+            const json& item = (*w.list)[w.next++];
+            Node* parent = w.parent;
+            const std::string parentPath = w.parentPath;
+            if (parent) {
+                build(item, parent, parentPath, nullptr, false);
+            } else {
+                roots_.emplace_back();
+                build(item, nullptr, "", &roots_.back(), false);
+            }
+            return false;
+        }
         // References, now that every node is there.
-        for (size_t i = 0; !failed() && i < pending_.size(); ++i) {
-            const Pending& p = pending_[i];
+        if (!failed() && resolved_ < pending_.size()) {
+            const Pending& p = pending_[resolved_++];
             std::string e = SceneReferenceResolver::resolve(
                 *p.component, *p.entry, p.classKey, [this](std::string_view path) { return find(path); });
             if (!e.empty())
                 failAt(p.nodePath, "component " + std::string(p.component->className()) + ", " + e);
+            return false;
         }
+        return true;
+    }
+
+    LoadResult finish() {
+        LoadResult result;
         if (failed()) {
             result.error = error_;
             return result;
@@ -81,12 +110,27 @@ public:
         return result;
     }
 
+    LoadResult run(const json& doc) {
+        begin(doc);
+        while (!step()) {
+        }
+        return finish();
+    }
+
 private:
     struct Pending {
         Component* component;
         const json* entry;
         bool classKey; // the class is named by "class", so "type" is a field
         std::string nodePath;
+    };
+
+    // Children still to build: those of `list` from `next` on, under `parent` (null: the roots).
+    struct Work {
+        const json* list;
+        size_t next;
+        Node* parent;
+        std::string parentPath;
     };
 
     bool failed() const { return !error_.empty(); }
@@ -177,9 +221,12 @@ private:
             parent->addChild(std::move(node));
         else
             *rootOut = std::move(node);
+        // An instance is one piece: its overrides may reach nodes its "children" add.
+        instanceDepth_ += instance ? 1 : 0;
         apply(j, *raw, path, instance);
         if (!failed() && instance && j.contains("overrides"))
             applyOverrides(j["overrides"], *raw, path);
+        instanceDepth_ -= instance ? 1 : 0;
         return failed() ? nullptr : raw;
     }
 
@@ -237,6 +284,10 @@ private:
             if (!children.is_array())
                 return failAt(path,
                               "key 'children': expected an array of nodes, got " + jv::describe(children));
+            if (instanceDepth_ == 0) {
+                work_.push_back({&children, 0, &node, path});
+                return;
+            }
             for (size_t i = 0; !failed() && i < children.size(); ++i)
                 build(children[i], &node, path, nullptr, false);
         }
@@ -339,10 +390,34 @@ private:
     SceneLoader::FileKind kind_;
     std::vector<std::unique_ptr<Node>> roots_;
     std::vector<Pending> pending_;
+    std::vector<Work> work_;
+    size_t resolved_ = 0;
+    int instanceDepth_ = 0;
     std::string error_;
 };
 
 } // namespace
+
+struct SceneBuild::Impl {
+    std::shared_ptr<const json> document;
+    Builder builder;
+};
+
+SceneBuild::SceneBuild(std::shared_ptr<const json> document, std::string_view file,
+                       SceneLoader::FileKind kind)
+    : impl_(new Impl{std::move(document), Builder(file, kind)}) {
+    impl_->builder.begin(*impl_->document);
+}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::step() {
+    return impl_->builder.step();
+}
+
+LoadResult SceneBuild::take() {
+    return impl_->builder.finish();
+}
 
 LoadResult SceneLoader::build(const json& document, std::string_view file, FileKind kind) {
     return Builder(file, kind).run(document);

@@ -108,4 +108,25 @@ public:
     static MaterialPtr materialFromJson(const nlohmann::json& j, std::string& error);
 };
 
+// A build done a piece at a time, for a thread that must keep drawing frames in between (a
+// page's): one node per step (a template instance whole), then one component's references. The
+// result is the one SceneLoader::build gives for the same document.
+class SceneBuild {
+public:
+    SceneBuild(std::shared_ptr<const nlohmann::json> document, std::string_view file,
+               SceneLoader::FileKind kind);
+    ~SceneBuild();
+    SceneBuild(const SceneBuild&) = delete;
+    SceneBuild& operator=(const SceneBuild&) = delete;
+
+    // Does the next piece; true once the build is over (done or failed).
+    bool step();
+    // The result, once over.
+    LoadResult take();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 } // namespace engine

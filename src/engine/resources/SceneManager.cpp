@@ -8,11 +8,26 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
+
 #ifndef __EMSCRIPTEN__
 #include <SDL.h>
 #endif
 
 namespace engine {
+
+struct SceneManager::InFrames {
+    std::unique_ptr<ScenePreloader::Job> preload; // until the file and its resources are in
+    std::unique_ptr<SceneBuild> build;            // then until the tree is built
+};
+
+namespace {
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {
     hook_ = engine_.addHook(Phase::AfterInput, [this] { process(); });
@@ -56,12 +71,24 @@ bool SceneManager::loadScene(std::string_view name) {
     op->built_ = std::make_unique<LoadResult>(std::move(built));
     op->progress_ = 0.9f;
     op->backgroundDone_ = true;
-    pending_.push_back({op, std::thread(), true, {}, 0, false});
+    pending_.push_back({op, std::thread(), true, nullptr, 0});
     return true;
+}
+
+void SceneManager::loadInFrames(bool inFrames, double budgetSeconds) {
+    inFrames_ = inFrames;
+    budget_ = budgetSeconds;
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_view name) {
     auto op = std::make_shared<SceneLoadOperation>(std::string(name));
+    if (inFrames_) {
+        // The frame that asked for the load is drawn first; the work starts in the next one.
+        auto frames = std::make_unique<InFrames>();
+        frames->preload = std::make_unique<ScenePreloader::Job>(op->sceneName());
+        pending_.push_back({op, std::thread(), false, std::move(frames), engine_.frameCount()});
+        return op;
+    }
     auto background = [op] {
         auto out = ScenePreloader::run(
             op->sceneName(), [&op](float f) { op->setBackgroundProgress(f); }, op->cancel_);
@@ -73,21 +100,15 @@ std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_vie
         SDL_TLSCleanup();
 #endif
     };
-#ifdef __EMSCRIPTEN__
-    // A page has no threads to spare: the background part runs on the main thread at the start
-    // of the next frame, so the frame that asked for the load is drawn first; the scene then
-    // waits for its activation like any other.
-    pending_.push_back({op, std::thread(), false, background, engine_.frameCount(), true});
-#else
     // The worker keeps its own reference: the game may drop the handle at any time.
-    pending_.push_back({op, std::thread(background), false, {}, 0, false});
-#endif
+    pending_.push_back({op, std::thread(background), false, nullptr, 0});
     return op;
 }
 
 bool SceneManager::wantsFrame() const {
     for (const auto& p : pending_)
-        if (!p.op->done_ && (p.sync || p.later || (p.op->allow_ && p.op->backgroundFinished())))
+        if (!p.op->done_ && (p.sync || (p.frames && (p.frames->preload || p.frames->build)) ||
+                             (p.op->allow_ && (p.op->backgroundFinished() || p.op->built_))))
             return true;
     return false;
 }
@@ -104,33 +125,60 @@ void SceneManager::activate(SceneLoadOperation& op) {
     engine_.markDirty();
 }
 
+bool SceneManager::advance(Pending& p, double until) {
+    InFrames& f = *p.frames;
+    SceneLoadOperation& op = *p.op;
+    bool worked = false;
+    while ((f.preload || f.build) && (!worked || nowSeconds() < until)) {
+        worked = true;
+        if (f.preload) {
+            const bool over = f.preload->step();
+            op.setBackgroundProgress(f.preload->progress());
+            if (!over)
+                continue;
+            ScenePreloader::Output out = f.preload->take();
+            f.preload.reset();
+            if (!out.document) {
+                fail(op, out.error);
+                break;
+            }
+            op.setBackgroundProgress(1.f);
+            std::shared_ptr<const nlohmann::json> document = std::move(out.document);
+            f.build = std::make_unique<SceneBuild>(std::move(document),
+                                                   SceneLoader::sceneResource(op.sceneName()) + ".json",
+                                                   SceneLoader::FileKind::Scene);
+        } else if (f.build->step()) {
+            LoadResult built = f.build->take();
+            f.build.reset();
+            if (!built.ok())
+                fail(op, built.error);
+            else
+                op.built_ = std::make_unique<LoadResult>(std::move(built));
+        }
+    }
+    return worked;
+}
+
 void SceneManager::process() {
     // Activation may start new loads (a loaded scene's awake can call loadScene): walk a copy.
     std::vector<std::shared_ptr<SceneLoadOperation>> ops;
     for (auto& p : pending_)
         ops.push_back(p.op);
-    bool ranLater = false;
+    // Loads in frames: a slice of this frame, shared by all of them.
+    const double until = nowSeconds() + budget_;
     for (auto& p : pending_)
-        if (p.later && engine_.frameCount() > p.startFrame) {
-            auto later = std::move(p.later);
-            p.later = nullptr;
-            later();
-            p.startFrame = engine_.frameCount();
-            ranLater = true;
-        }
-    // In a page that work ran on the main thread: the tree is built in the next frame, and let in
-    // the frame after, so that no one task holds the page for all three.
-    if (ranLater)
-        return;
-    // Loads whose background part ran on the main thread (a page's).
-    auto inPage = [this](const SceneLoadOperation& op) {
+        if (p.frames && !p.op->done_ && engine_.frameCount() > p.startFrame && advance(p, until))
+            p.workedFrame = engine_.frameCount();
+    // A load in frames is let in by a frame that did none of its other work.
+    auto busy = [this](const SceneLoadOperation& op) {
         for (const auto& p : pending_)
             if (p.op.get() == &op)
-                return p.onMainThread;
+                return p.frames &&
+                       (p.frames->preload || p.frames->build || p.workedFrame == engine_.frameCount());
         return false;
     };
     for (auto& op : ops) {
-        if (op->done_)
+        if (op->done_ || busy(*op))
             continue;
         if (!op->built_ && op->backgroundFinished()) {
             for (auto& p : pending_)
@@ -155,8 +203,6 @@ void SceneManager::process() {
                 continue;
             }
             op->built_ = std::make_unique<LoadResult>(std::move(built));
-            if (inPage(*op))
-                continue;
         }
         if (op->built_ && op->allow_)
             activate(*op);

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/resources/SceneLoadOperation.hpp"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +38,14 @@ public:
     // main thread once that is done, and the scene is let in once activation is allowed.
     std::shared_ptr<SceneLoadOperation> loadSceneAsync(std::string_view name);
 
+    // Where the work of a background load runs: on a worker thread (the desktop's way), or in the
+    // frames themselves (a page's, which has no threads to spare). In frames, each frame after the
+    // one that asked gives the load `budgetSeconds` at most, and always one piece: the file, a
+    // template, a resource, a node of the tree or a component's references; the scene is let in
+    // in a frame that did no other work of its load. No frame is then held for the whole load.
+    static constexpr double kFrameBudgetSeconds = 0.004;
+    void loadInFrames(bool inFrames, double budgetSeconds = kFrameBudgetSeconds);
+
     // The name of the scene last let in; empty before the first.
     const std::string& activeScene() const { return active_; }
 
@@ -49,21 +56,30 @@ public:
     bool wantsFrame() const override;
 
 private:
+    struct InFrames; // what a load in frames has still to do
     struct Pending {
         std::shared_ptr<SceneLoadOperation> op;
         std::thread worker; // not joinable for loads built at once
         bool sync = false;
-        std::function<void()> later; // the background part, where there are no threads for it
-        long startFrame = 0;         // the frame the load was asked for in
-        bool onMainThread = false;   // the background part runs in a frame (a page's): one step a frame
+        std::unique_ptr<InFrames> frames; // set for a load in frames
+        long startFrame = 0;              // the frame the load was asked for in
+        long workedFrame = -1;            // the last frame that did some of its work
     };
     void fail(SceneLoadOperation& op, const std::string& error);
     void activate(SceneLoadOperation& op);
+    // Some of a load in frames' work, until `until`; false when it had none left.
+    bool advance(Pending& p, double until);
 
     Engine& engine_;
     int hook_ = 0;
     std::vector<Pending> pending_;
     std::string active_;
+#ifdef __EMSCRIPTEN__
+    bool inFrames_ = true;
+#else
+    bool inFrames_ = false;
+#endif
+    double budget_ = kFrameBudgetSeconds;
 };
 
 } // namespace engine

@@ -74,56 +74,101 @@ void ScenePreloader::preload(std::string_view name) {
         store.material(name, false);
 }
 
-ScenePreloader::Output ScenePreloader::run(const std::string& sceneName,
-                                           const std::function<void(float)>& progress,
-                                           const std::atomic<bool>& cancel) {
-    Output out;
-    ResourceStore& store = ResourceStore::instance();
-    const std::string resource = SceneLoader::sceneResource(sceneName);
-    const std::string file = resource + ".json";
-    if (!ResourceStore::isValidName(resource) || sceneName.find('/') != std::string::npos) {
-        out.error = "refused the scene name '" + sceneName + "': a scene is named by its file in scenes/";
-        return out;
-    }
-    auto text = store.readFile(resource, ".json");
-    if (!text) {
-        out.error = "no scene '" + sceneName + "' (" + store.fullPath(resource, ".json") + " cannot be read)";
-        return out;
-    }
-    out.document = SceneLoader::parseJson(*text, file, out.error);
-    if (!out.document)
-        return out;
-    progress(0.1f);
+ScenePreloader::Job::Job(std::string sceneName) : sceneName_(std::move(sceneName)) {}
 
-    // Templates first (each may name more templates), then everything they all name.
-    Names names;
-    collect(*out.document, names);
-    std::set<std::string> seen;
-    std::vector<std::string> queue(names.templates.begin(), names.templates.end());
-    while (!queue.empty() && !cancel) {
-        std::string t = queue.back();
-        queue.pop_back();
-        if (!seen.insert(t).second)
-            continue;
+ScenePreloader::Job::~Job() = default;
+
+float ScenePreloader::Job::progress() const {
+    switch (stage_) {
+    case Stage::Read:
+        return 0.f;
+    case Stage::Templates:
+        return 0.1f;
+    case Stage::Resources:
+        return resources_.empty()
+                   ? 0.2f
+                   : 0.2f + 0.8f * static_cast<float>(done_) / static_cast<float>(resources_.size());
+    case Stage::Done:
+        break;
+    }
+    return 1.f;
+}
+
+bool ScenePreloader::Job::step() {
+    ResourceStore& store = ResourceStore::instance();
+    switch (stage_) {
+    case Stage::Read: {
+        stage_ = Stage::Done;
+        const std::string resource = SceneLoader::sceneResource(sceneName_);
+        const std::string file = resource + ".json";
+        if (!ResourceStore::isValidName(resource) || sceneName_.find('/') != std::string::npos) {
+            out_.error =
+                "refused the scene name '" + sceneName_ + "': a scene is named by its file in scenes/";
+            break;
+        }
+        auto text = store.readFile(resource, ".json");
+        if (!text) {
+            out_.error =
+                "no scene '" + sceneName_ + "' (" + store.fullPath(resource, ".json") + " cannot be read)";
+            break;
+        }
+        out_.document = SceneLoader::parseJson(*text, file, out_.error);
+        if (!out_.document)
+            break;
+        // Templates first (each may name more templates), then everything they all name.
+        names_ = std::make_unique<Names>();
+        collect(*out_.document, *names_);
+        queue_.assign(names_->templates.begin(), names_->templates.end());
+        stage_ = Stage::Templates;
+        break;
+    }
+    case Stage::Templates: {
+        while (!queue_.empty() && seen_.count(queue_.back()))
+            queue_.pop_back();
+        if (queue_.empty()) {
+            resources_.assign(names_->resources.begin(), names_->resources.end());
+            names_.reset();
+            stage_ = resources_.empty() ? Stage::Done : Stage::Resources;
+            break;
+        }
+        std::string t = queue_.back();
+        queue_.pop_back();
+        seen_.insert(t);
         if (auto doc = store.templateDocument(t)) {
             Names inner;
             collect(*doc, inner);
-            names.resources.insert(inner.resources.begin(), inner.resources.end());
+            names_->resources.insert(inner.resources.begin(), inner.resources.end());
             for (const auto& n : inner.templates)
-                if (!seen.count(n))
-                    queue.push_back(n);
+                if (!seen_.count(n))
+                    queue_.push_back(n);
         }
+        break;
     }
-    progress(0.2f);
-    size_t done = 0;
-    for (const auto& name : names.resources) {
-        if (cancel)
-            break;
-        preload(name);
-        ++done;
-        progress(0.2f + 0.8f * static_cast<float>(done) / static_cast<float>(names.resources.size()));
+    case Stage::Resources:
+        preload(resources_[done_++]);
+        if (done_ == resources_.size())
+            stage_ = Stage::Done;
+        break;
+    case Stage::Done:
+        break;
     }
-    progress(1.f);
+    return stage_ == Stage::Done;
+}
+
+ScenePreloader::Output ScenePreloader::run(const std::string& sceneName,
+                                           const std::function<void(float)>& progress,
+                                           const std::atomic<bool>& cancel) {
+    Job job(sceneName);
+    float told = 0.f;
+    while (!cancel && !job.step()) {
+        // Told at the same points as ever: after the file, after the templates, after each name.
+        const float p = job.progress();
+        if (p != told)
+            progress(told = p);
+    }
+    Output out = job.take();
+    if (out.document && !cancel)
+        progress(1.f);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -37,6 +38,34 @@ public:
 
     // Loads what a candidate name turns out to be; quiet about names that are nothing.
     static void preload(std::string_view name);
+
+    // The same work a piece at a time, for a thread that must keep drawing frames in between (a
+    // page's): the file read and parsed, then one template, then one resource name per step.
+    class Job {
+    public:
+        explicit Job(std::string sceneName);
+        ~Job();
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+
+        // Does the next piece; true once there is nothing left (the result is then ready).
+        bool step();
+        bool finished() const { return stage_ == Stage::Done; }
+        float progress() const;
+        // The result, once finished.
+        Output take() { return std::move(out_); }
+
+    private:
+        enum class Stage { Read, Templates, Resources, Done };
+        std::string sceneName_;
+        Stage stage_ = Stage::Read;
+        Output out_;
+        std::unique_ptr<Names> names_;
+        std::set<std::string> seen_;
+        std::vector<std::string> queue_;
+        std::vector<std::string> resources_;
+        size_t done_ = 0;
+    };
 };
 
 } // namespace engine

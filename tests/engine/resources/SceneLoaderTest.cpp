@@ -191,16 +191,31 @@ TEST_F(SceneLoaderTest, TemplateInstanceTakesItsOverridesAndLeavesTheTemplateAlo
 }
 
 TEST_F(SceneLoaderTest, InstanceCanAddChildrenAndRenameInnerNodes) {
-    LoadResult r = SceneLoader::parse(R"({"roots": [{"name": "C", "children": [
-        {"template": "prefabs/TileItem", "children": [{"name": "Badge"}],
-         "overrides": {"Label": {"name": "Number", "components": [{"type": "Text", "text": "9"}]}}}]}]})",
-                                      "scenes/T.json", SceneLoader::FileKind::Scene);
-    ASSERT_TRUE(r.ok()) << r.error;
-    Node* tile = findIn(r, "C/TileItem");
-    ASSERT_EQ(tile->childCount(), 3u);
-    EXPECT_EQ(tile->child(2)->name(), "Badge");
-    EXPECT_FALSE(tile->find("Label"));
-    EXPECT_EQ(tile->find("Number")->getComponent<Text>()->text(), "9");
+    // Built at once and a piece at a time, as a page builds it: the overrides reach the children
+    // the instance adds either way.
+    const char* text = R"({"roots": [{"name": "C", "children": [
+        {"template": "prefabs/TileItem", "children": [{"name": "Badge", "children": [{"name": "Dot"}]}],
+         "overrides": {"Label": {"name": "Number", "components": [{"type": "Text", "text": "9"}]},
+                       "Badge/Dot": {"active": false}}}]}]})";
+    std::string error;
+    auto doc = SceneLoader::parseJson(text, "scenes/T.json", error);
+    ASSERT_TRUE(doc) << error;
+    SceneBuild steps(doc, "scenes/T.json", SceneLoader::FileKind::Scene);
+    int count = 1;
+    while (!steps.step())
+        ++count;
+    EXPECT_GT(count, 2) << "the root, the instance, then the references";
+    LoadResult results[] = {SceneLoader::parse(text, "scenes/T.json", SceneLoader::FileKind::Scene),
+                            steps.take()};
+    for (const LoadResult& r : results) {
+        ASSERT_TRUE(r.ok()) << r.error;
+        Node* tile = findIn(r, "C/TileItem");
+        ASSERT_EQ(tile->childCount(), 3u);
+        EXPECT_EQ(tile->child(2)->name(), "Badge");
+        EXPECT_FALSE(tile->find("Label"));
+        EXPECT_EQ(tile->find("Number")->getComponent<Text>()->text(), "9");
+        EXPECT_FALSE(tile->find("Badge/Dot")->activeSelf());
+    }
 }
 
 TEST_F(SceneLoaderTest, TemplateFieldGivesTheCachedTreeToCopy) {

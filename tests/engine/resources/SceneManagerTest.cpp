@@ -179,17 +179,121 @@ TEST_F(SceneManagerTest, DroppedHandleStillLoads) {
     EXPECT_TRUE(watch.expired()) << "a finished load is let go";
 }
 
+size_t nodesUnder(const Node& n) {
+    size_t count = 1;
+    for (size_t i = 0; i < n.childCount(); ++i)
+        count += nodesUnder(*n.child(i));
+    return count;
+}
+
+// In frames (a page's way), with no time to spare in any frame: each frame does one piece of the
+// load, the loading screen stays in the world throughout, the tree is built from what the preload
+// put in the caches, and the scene is let in only once activation is allowed.
+TEST_F(SceneManagerTest, InFramesALoadComesAPieceAFrameAndWaitsForItsActivation) {
+    SceneManager::get().loadInFrames(true, 0.0);
+    Weak<Node> loadingAlive(d.world().createRoot("LoadingCanvas"));
+    auto op = SceneManager::get().loadSceneAsync("Main");
+    op->setAllowSceneActivation(false);
+    EXPECT_TRUE(SceneManager::get().wantsFrame());
+
+    // The file, the template and each name the scene mentions: a frame each.
+    int preloadFrames = 0;
+    float last = 0.f;
+    while (op->progress() < 0.9f && !op->isDone() && preloadFrames < 1000) {
+        d.step();
+        ++preloadFrames;
+        EXPECT_GE(op->progress(), last);
+        last = op->progress();
+        EXPECT_TRUE(loadingAlive);
+    }
+    ASSERT_FLOAT_EQ(op->progress(), 0.9f) << op->error();
+    EXPECT_GT(preloadFrames, 10);
+    // With the files gone, the tree can only be built from the caches.
+    std::filesystem::remove(assets.root() / "sprites/cell.svg");
+    std::filesystem::remove(assets.root() / "prefabs/TileItem.json");
+
+    // A node a frame (an instance whole), then a component's references a frame.
+    int buildFrames = 0;
+    while (SceneManager::get().wantsFrame() && buildFrames < 1000) {
+        d.step();
+        ++buildFrames;
+    }
+    EXPECT_FALSE(op->isDone()) << op->error();
+    EXPECT_FALSE(d.world().findRoot("Canvas"));
+    EXPECT_TRUE(loadingAlive);
+    EXPECT_EQ(Probe::awakes, 0);
+
+    op->setAllowSceneActivation(true);
+    d.step();
+    ASSERT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed()) << op->error();
+    EXPECT_FLOAT_EQ(op->progress(), 1.f);
+    EXPECT_FALSE(loadingAlive);
+    Node* canvas = d.world().findRoot("Canvas");
+    ASSERT_TRUE(canvas);
+    // Canvas, GameView, Board, its two instances, HintButton and Manager, then the references.
+    EXPECT_GE(buildFrames, 7 + 4);
+    EXPECT_GT(nodesUnder(*canvas), 7u);
+    Node* icon = d.find("Canvas/Board/TileItem/Icon");
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(icon->getComponent<Image>()->sprite());
+    EXPECT_TRUE(icon->getComponent<Image>()->sprite()->texture->isVector());
+    EXPECT_EQ(d.find("Canvas/GameView")->getComponent<Probe>()->target, d.find("Canvas/Board/Tile3/Label"));
+    EXPECT_EQ(Probe::awakes, 4);
+}
+
+// In frames, a load allowed in from the start is let in by a frame that does none of its other
+// work: one frame more than the same load's pieces. One that fails says so once like any other.
+TEST_F(SceneManagerTest, InFramesTheSceneIsLetInByAFrameOfItsOwnAndABrokenOneFails) {
+    SceneManager::get().loadInFrames(true, 0.0);
+    auto held = SceneManager::get().loadSceneAsync("Main");
+    held->setAllowSceneActivation(false);
+    int pieces = 0;
+    while (SceneManager::get().wantsFrame() && pieces < 1000) {
+        d.step();
+        ++pieces;
+    }
+    held->setAllowSceneActivation(true);
+    d.step();
+    Weak<Node> first(d.world().findRoot("Canvas"));
+    ASSERT_TRUE(first);
+
+    auto op = SceneManager::get().loadSceneAsync("Main");
+    int frames = 0;
+    while (first && frames < 1000) {
+        d.step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, pieces + 1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(d.world().findRoot("Canvas"));
+
+    assets.write("scenes/Broken.json",
+                 R"({"roots": [{"name": "Canvas", "components": [{"type": "Text", "fontSize": 1.5}]}]})");
+    Log::Capture log;
+    auto broken = SceneManager::get().loadSceneAsync("Broken");
+    for (int i = 0; i < 1000 && !broken->isDone(); ++i)
+        d.step();
+    EXPECT_TRUE(broken->failed());
+    EXPECT_NE(broken->error().find("field 'fontSize'"), std::string::npos) << broken->error();
+    EXPECT_EQ(log.count("scenes/Broken.json"), 1u);
+    EXPECT_EQ(SceneManager::get().activeScene(), "Main");
+}
+
 TEST(SceneManagerLifetime, EngineCanGoWhileALoadIsHeldBack) {
     TempAssets assets;
-    std::shared_ptr<SceneLoadOperation> op;
-    {
-        TestDriver d;
-        op = SceneManager::get().loadSceneAsync("Main");
-        op->setAllowSceneActivation(false);
-        d.step();
-    } // the engine and its scene manager go here, the worker perhaps still busy
-    EXPECT_FALSE(op->isDone());
-    EXPECT_GE(op->progress(), 0.f);
+    for (bool inFrames : {false, true}) {
+        std::shared_ptr<SceneLoadOperation> op;
+        {
+            TestDriver d;
+            SceneManager::get().loadInFrames(inFrames, 0.0);
+            op = SceneManager::get().loadSceneAsync("Main");
+            op->setAllowSceneActivation(false);
+            d.step(3);
+        } // the engine and its scene manager go here, the worker perhaps still busy
+        EXPECT_FALSE(op->isDone());
+        EXPECT_GE(op->progress(), 0.f);
+    }
 }
 
 TEST_F(SceneManagerTest, ButtonInALoadedSceneCallsItsBindingsByName) {

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace engine {
 
@@ -76,7 +78,16 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The game takes no typed text, yet SDL opens Xlib's input method with the display, which
+    // reads the locale's whole compose table (thousands of lines, a few milliseconds of every
+    // start). It is given an empty one, unless the player named their own.
+    const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeNamed)
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!composeNamed)
+        unsetenv("XCOMPOSEFILE");
+    if (videoStarted != 0) {
         Log::error(std::string("No display to open the window on (") + SDL_GetError() + ")");
         return nullptr;
     }
@@ -144,7 +155,9 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
               std::to_string(b->pixelHeight_) + " pixels with the " + b->rendererName_ + " renderer" +
               (b->vsync_ ? ", vsync" : ""));
     b->frameSeconds_ = b->displayFrameSeconds();
-    b->lastFrameStart_ = nowSeconds();
+    // No frame before the first: it is drawn and shown at once, not a display frame after the
+    // window opened.
+    b->lastFrameStart_ = -std::numeric_limits<double>::infinity();
     if (gWakeEvent == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
         gWakeEvent = type == static_cast<Uint32>(-1) ? 0 : type;

@@ -114,15 +114,18 @@ SDL_Texture* uploadSilhouette(SDL_Renderer* renderer, const Texture& t) {
     return tex;
 }
 
+// Whether `count` pixels from `p` are all the same: each byte equals the one a pixel further on,
+// compared in one pass (a screen-sized picture is millions of pixels, looked at on the first frame).
+bool samePixels(const std::uint8_t* p, size_t count, size_t bpp) {
+    return count < 2 || std::memcmp(p, p + bpp, (count - 1) * bpp) == 0;
+}
+
 // Whether every row of the picture is one colour (a vertical gradient, a plain fill).
 bool uniformRows(const Texture& t) {
     const size_t bpp = static_cast<size_t>(t.bytesPerPixel()), row = static_cast<size_t>(t.width) * bpp;
-    for (int y = 0; y < t.height; ++y) {
-        const std::uint8_t* first = t.pixels.data() + row * static_cast<size_t>(y);
-        for (size_t x = bpp; x < row; x += bpp)
-            if (std::memcmp(first, first + x, bpp) != 0)
-                return false;
-    }
+    for (int y = 0; y < t.height; ++y)
+        if (!samePixels(t.pixels.data() + row * static_cast<size_t>(y), static_cast<size_t>(t.width), bpp))
+            return false;
     return true;
 }
 
@@ -215,11 +218,10 @@ bool SdlTextureCache::flat(const std::shared_ptr<Texture>& texture, Entry& e) {
     if (e.flat < 0) {
         e.flat = 0;
         if (const auto pixels = naturalPixels(texture); pixels && pixelsComplete(*pixels)) {
-            const size_t bpp = static_cast<size_t>(pixels->bytesPerPixel());
-            const size_t bytes = static_cast<size_t>(pixels->width) * pixels->height * bpp;
-            e.flat = 1;
-            for (size_t i = bpp; i < bytes && e.flat; i += bpp)
-                e.flat = std::memcmp(pixels->pixels.data(), pixels->pixels.data() + i, bpp) == 0;
+            const size_t count = static_cast<size_t>(pixels->width) * pixels->height;
+            e.flat = samePixels(pixels->pixels.data(), count, static_cast<size_t>(pixels->bytesPerPixel()))
+                         ? 1
+                         : 0;
         }
     }
     return e.flat == 1;

@@ -84,12 +84,27 @@ Module.gameImages = (function () {
         // Still being decoded ahead of time, or a picture the pack did not have.
         const copy = pending.has(key) ? null : bytes.slice();
         (pending.get(key) || (entry.vector ? decodeVector(copy) : decodeRaster(copy))).then((source) => {
+            if (entry.released) {
+                forgetSource(source);
+                return;
+            }
             entry.source = source;
             entry.ready = true;
         }, (e) => {
             entry.failed = true;
             console.error('[error] Picture not decoded: ' + e.message);
         });
+    }
+
+    // A picture nothing shows any more gives its pixels back at once, not at the next collection
+    // (a level's picture sheets are megabytes each); one decoded ahead stays for the next asker.
+    function forgetSource(source) {
+        if (!source || typeof source.close !== 'function')
+            return;
+        for (const kept of decoded.values())
+            if (kept === source)
+                return;
+        source.close();
     }
 
     return {
@@ -149,7 +164,15 @@ Module.gameImages = (function () {
             return id;
         },
         release(id) {
+            const entry = entries.get(id);
+            if (!entry)
+                return;
             entries.delete(id);
+            entry.released = true;
+            forgetSource(entry.source);
+            entry.source = null;
+            entry.rasters.clear();
+            entry.tints.clear();
         },
         // Pixels handed to the player as a PNG file: to the system's share sheet where the browser
         // has one that takes files, else as a download.
@@ -670,6 +693,9 @@ Module.gameAudio = (function () {
     const buffers = new Map();  // clip file -> AudioBuffer
     const channels = new Map(); // channel -> {main, want, gain, shots}
 
+    const undecoded = []; // [file, bytes] of sounds the browser decodes itself, until there is a context
+    // The context is made at the player's first touch or key, the moment a browser lets sound
+    // start: making one costs the page a long task, and before that touch nothing could be heard.
     function ctx() {
         if (!context) {
             const Kind = window.AudioContext || window.webkitAudioContext;
@@ -678,6 +704,7 @@ Module.gameAudio = (function () {
             context = new Kind();
             master = context.createGain();
             master.connect(context.destination);
+            undecoded.splice(0).forEach((sound) => decodeInBrowser(sound[0], sound[1]));
         }
         return context;
     }
@@ -693,7 +720,7 @@ Module.gameAudio = (function () {
 
     function source(file, loop, volume, onEnd) {
         const buffer = buffers.get(file);
-        const x = ctx();
+        const x = context;
         if (!buffer || !x || x.state !== 'running')
             return null;
         const s = x.createBufferSource();
@@ -732,8 +759,9 @@ Module.gameAudio = (function () {
         s.node.disconnect();
     }
 
-    // IMA ADPCM WAV files, which browsers do not decode themselves: the samples as an AudioBuffer,
-    // or null for any other file.
+    // IMA ADPCM WAV files, which browsers do not decode themselves: a promise of the samples as an
+    // AudioBuffer, or null for any other file. The blocks are decoded a few milliseconds at a time
+    // with the page given back in between, so that a long clip holds no task of the page.
     const imaSteps = [7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66,
                       73, 80, 88, 97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408,
                       449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066,
@@ -741,7 +769,7 @@ Module.gameAudio = (function () {
                       9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794,
                       32767];
     const imaIndex = [-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8];
-    function imaWav(x, bytes) {
+    function imaWav(bytes) {
         const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
         const tag = (at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
         if (bytes.length < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE')
@@ -762,11 +790,13 @@ Module.gameAudio = (function () {
         const ch = fmt.channels;
         const perBlock = fmt.perBlock || ((fmt.blockAlign - 4 * ch) * 8) / (4 * ch) + 1;
         const blocks = Math.floor(data.length / fmt.blockAlign);
-        const buffer = x.createBuffer(ch, Math.max(1, blocks * perBlock), fmt.rate);
+        // An AudioBuffer needs no context: the sound is ready before the first touch makes one.
+        const buffer = new AudioBuffer({ numberOfChannels: ch, length: Math.max(1, blocks * perBlock),
+                                         sampleRate: fmt.rate });
         const out = [];
         for (let c = 0; c < ch; c++)
             out.push(buffer.getChannelData(c));
-        for (let b = 0; b < blocks; b++) {
+        function block(b) {
             const base = b * fmt.blockAlign;
             for (let c = 0; c < ch; c++) {
                 const dv = new DataView(data.buffer, data.byteOffset + base + 4 * c, 4);
@@ -793,35 +823,57 @@ Module.gameAudio = (function () {
                 }
             }
         }
-        return buffer;
+        return new Promise((resolve) => {
+            let b = 0;
+            const slice = () => {
+                const until = performance.now() + 3;
+                while (b < blocks) {
+                    block(b++);
+                    if (b % 16 === 0 && performance.now() >= until)
+                        break;
+                }
+                if (b < blocks)
+                    setTimeout(slice, 0);
+                else
+                    resolve(buffer);
+            };
+            slice();
+        });
+    }
+
+    // A sound in; a looping clip asked for before its sound was in starts when it is.
+    function arrived(file, b) {
+        buffers.set(file, b);
+        channels.forEach((c, n) => {
+            if (!c.main && c.want && c.want.loop && c.want.file === file)
+                startMain(n, c);
+        });
+    }
+
+    function decodeInBrowser(file, bytes) {
+        return context.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length))
+            .then((b) => arrived(file, b), () => console.error('[error] Sound ' + file + ' not decoded'));
     }
 
     return {
         // Decodes a pack sound ahead of the program (a promise).
         preload(file, bytes) {
-            const x = ctx();
-            if (!x)
+            if (typeof AudioBuffer !== 'function')
                 return Promise.resolve();
-            // A looping clip asked for before its sound was in starts when it is.
-            const arrived = (b) => {
-                buffers.set(file, b);
-                channels.forEach((c, n) => {
-                    if (!c.main && c.want && c.want.loop && c.want.file === file)
-                        startMain(n, c);
-                });
-            };
-            const own = imaWav(x, bytes);
-            if (own) {
-                arrived(own);
+            const own = imaWav(bytes);
+            if (own)
+                return own.then((b) => arrived(file, b));
+            if (!context) {
+                undecoded.push([file, bytes]);
                 return Promise.resolve();
             }
-            return x.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length))
-                .then(arrived, () => console.error('[error] Sound ' + file + ' not decoded'));
+            return decodeInBrowser(file, bytes);
         },
         // The first touch: browsers start sound only then. Looping clips asked for before start now.
         unlock() {
+            const fresh = !context;
             const x = ctx();
-            if (!x || x.state === 'running')
+            if (!x || (x.state === 'running' && !fresh))
                 return;
             x.resume().then(() => {
                 channels.forEach((c, n) => {
