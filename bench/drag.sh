@@ -26,6 +26,12 @@
 #   software, CPU a frame      -                               1.06 ms, 44.8 frames/s
 #   software, page faults      -                               11.9 a frame
 #   OpenGL, process CPU        148.5% of a core                73.6% of a core
+# Page faults a frame, 3 January 2027 (load 10-25): 11.9 before was a second's hold of the piece
+# before the drag letting every rendering go (the frames that changed nothing ended frames for
+# the renderer's caches), so that the first move rasterised the whole screen again; without the
+# back-and-forth first (the old measure) 0.00 or 8.2 by the hold's length, 0.6 with that mended
+# (the heap's first growth); measured as now, 0.00-0.02. `RATE=500 MOVES=1500 bench/drag.sh`:
+# xdotool delivers 449 motions a second and the game shows 57.8 frames a second (at most 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 moves=${MOVES:-600}
