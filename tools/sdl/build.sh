@@ -7,8 +7,9 @@
 # codecs, Wayland, KMSDRM, D-Bus, systemd...), about fifty libraries mapped and relocated at every
 # start although the game only ever uses X11, one audio output and the software or OpenGL
 # renderer; its SDL2_image brings JPEG, TIFF and WebP for a game that reads PNG and SVG. The same
-# versions from Debian's own source, built the same way (the compiler flags dpkg gives, with X11,
-# Wayland, KMSDRM, PulseAudio, ALSA and libsamplerate loaded only when SDL picks them), draw and
+# versions from Debian's own source, built the same way (the compiler flags dpkg gives, with
+# Wayland, KMSDRM, PulseAudio, PipeWire, ALSA and libsamplerate loaded only when SDL picks them;
+# Xlib, which every desktop start uses, linked, which starts sooner than loading it), draw and
 # sound exactly as Debian's do; D-Bus, IBus and fcitx (the text-input methods and the screen
 # saver's D-Bus call, which the game does not use) are left out, so that a start no longer asks
 # for a session bus. SDL2_image keeps its built-in readers and the SVG rasteriser and takes PNG
@@ -104,7 +105,7 @@ mkdir "$work/sdl-build"
 cd "$work/sdl-build"
 run "SDL2's configure" "$work/SDL2-$sdl_version/configure" --prefix="$prefix" --disable-static \
     --disable-rpath \
-    --enable-video-x11 --enable-x11-shared \
+    --enable-video-x11 --disable-x11-shared \
     --enable-video-wayland --enable-wayland-shared --enable-libdecor --enable-libdecor-shared \
     --enable-video-kmsdrm --enable-kmsdrm-shared \
     --enable-video-opengl --enable-video-opengles --enable-video-opengles2 --enable-video-vulkan \
@@ -134,8 +135,9 @@ run "SDL2_image's configure" cmake -S "$work/SDL2_image-$image_version" -B . -G 
 run "SDL2_image's build" make -j"$jobs"
 run "SDL2_image's install" make install
 
-# What each library links: the C library for SDL2 (everything else is loaded when SDL picks it),
-# SDL2 and libpng for SDL2_image. A configure that linked a subsystem after all stops here.
+# What each library links: the C library and Xlib for SDL2 (everything else is loaded when SDL
+# picks it), SDL2 and libpng for SDL2_image. A configure that linked a subsystem after all stops
+# here.
 # needs LIBRARY ALLOWED...: fails when the library needs another.
 needs() {
     local lib=$prefix/lib/$1 needed
@@ -145,7 +147,8 @@ needs() {
         [[ " $* " == *" $needed "* ]] || fail "$lib links $needed, which it should load only when used"
     done
 }
-needs libSDL2-2.0.so.0 libc.so.6 libm.so.6
+needs libSDL2-2.0.so.0 libc.so.6 libm.so.6 \
+    libX11.so.6 libXext.so.6 libXcursor.so.1 libXi.so.6 libXfixes.so.3 libXrandr.so.2 libXss.so.1
 needs libSDL2_image-2.0.so.0 libSDL2-2.0.so.0 libpng16.so.16 libc.so.6 libm.so.6
 strip --strip-debug "$prefix"/lib/libSDL2-2.0.so.0 "$prefix"/lib/libSDL2_image-2.0.so.0
 touch "$prefix/.built"
