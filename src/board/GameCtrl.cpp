@@ -174,8 +174,6 @@ std::vector<RowAndCol> GameCtrl::tileCells(const Node* group) {
 
 void GameCtrl::init(int level) {
     time_t = 0.f;
-    // What the last levels decoded and let go leaves holes in the heap: give them back.
-    engine::releaseFreeMemory();
     leaveHintVideo();
     levelRejected_ = false;
     // The level is read and checked first: a level that cannot be played is neither opened nor
@@ -204,6 +202,11 @@ void GameCtrl::init(int level) {
     buildBoardTiles(level, checked->genius);
     fillTray(std::move(checked->pieces), checked->spArray);
     _tileShadowSiblingIndex = static_cast<int>(playBoard->childCount());
+    // The old level's board and pieces are gone and the new one is built: what they let go
+    // leaves holes in the heap, which go back to the system once the frames that still drew
+    // the old level are gone too.
+    engine::releaseFreeMemory();
+    engine::releaseFreeMemoryAfterFrames();
 }
 
 std::optional<GameCtrl::CheckedLevel> GameCtrl::readLevel(int level) const {

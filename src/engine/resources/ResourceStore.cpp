@@ -1,6 +1,7 @@
 // ResourceStore: file lookup under the assets root, decoding, caching and reporting once.
 #include "engine/resources/ResourceStore.hpp"
 
+#include "engine/core/Heap.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/resources/AssetFolder.hpp"
@@ -104,7 +105,19 @@ std::string stripBom(std::string text) {
 
 ResourceStore& ResourceStore::instance() {
     static ResourceStore store;
+    // Large pictures still drawn when a newer one came in were kept over the budget: once the
+    // frames that drew them are gone (a level left, a view closed) they are let go.
+    static const bool watched = [] {
+        setBeforeDeferredRelease([] { ResourceStore::instance().releaseUnusedLargeImages(); });
+        return true;
+    }();
+    (void)watched;
     return store;
+}
+
+void ResourceStore::releaseUnusedLargeImages() {
+    std::lock_guard lock(mutex_);
+    releaseUnusedLocked();
 }
 
 void ResourceStore::setRoot(std::string folder) {
@@ -466,6 +479,7 @@ void ResourceStore::releaseUnusedLocked() {
     if (total <= largeBudget_)
         return;
     std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.asked < b.asked; });
+    bool released = false;
     for (const Held& h : held) {
         if (total <= largeBudget_)
             break;
@@ -476,7 +490,12 @@ void ResourceStore::releaseUnusedLocked() {
         sheets_.erase(h.path);
         lastAsked_.erase(h.path);
         total -= h.bytes;
+        released = true;
     }
+    // The pictures let go are megabytes of heap: their pages go back to the system now, instead
+    // of staying resident until a trim comes by.
+    if (released)
+        releaseFreeMemory();
 }
 
 // --- fonts and clips ---

@@ -64,6 +64,9 @@ public:
     void setLargeImageBudget(size_t bytes, size_t largeFrom = kLargeImageBytes);
     // Bytes of the large images the store holds now.
     size_t largeImageBytes();
+    // Lets go of large images nothing uses any more while the budget is passed (those still in
+    // use when a newer one came in); done on its own a few frames after a level is built.
+    void releaseUnusedLargeImages();
 
     // Reads a whole file under the root (path plus extension); nullopt when it cannot be opened.
     std::optional<std::string> readFile(std::string_view path, std::string_view extension);
