@@ -9,6 +9,7 @@
 #include "engine/core/Node.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/platform/Http.hpp"
+#include "engine/platform/Prefs.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +53,14 @@ template <class F> engine::MethodTable::Entry inbound(std::string name, bool ans
 }
 
 } // namespace
+
+Nativebridge::~Nativebridge() {
+    // Only the single bridge takes them along, not another copy of the component.
+    if (!nativebridge || nativebridge.get() == this) {
+        engine::Prefs::setTroubleHandler(nullptr);
+        engine::Prefs::setDamageHandler(nullptr);
+    }
+}
 
 Nativebridge* Nativebridge::Instance() {
     if (Nativebridge* existing = nativebridge.get())

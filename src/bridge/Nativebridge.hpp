@@ -38,6 +38,9 @@ public:
     };
 
     Nativebridge() = default;
+    // The progress store's toasts are shown through the bridge (BridgeManager::initAds): when the
+    // bridge goes they go with it, and a store in trouble later tells the next bridge instead.
+    ~Nativebridge() override;
 
     // The single bridge, created on first use on its own persistent root node.
     static Nativebridge* Instance();

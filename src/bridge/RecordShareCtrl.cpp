@@ -4,6 +4,7 @@
 #include "bridge/BridgeManager.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Heap.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/Screen.hpp"
@@ -61,6 +62,10 @@ Vec2 RecordShareCtrl::textureSize(const Rect& band) {
 
 void RecordShareCtrl::awake() {
     startCoroutine(CaptureScreenshot());
+}
+
+void RecordShareCtrl::onDestroy() {
+    engine::releaseFreeMemoryAfterFrames();
 }
 
 engine::Routine RecordShareCtrl::CaptureScreenshot() {

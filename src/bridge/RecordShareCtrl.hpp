@@ -42,6 +42,9 @@ public:
     void fields(engine::FieldVisitor& v) override;
     const engine::MethodTable& methods() const override;
     void awake() override;
+    // The capture is megabytes of the heap: its pages go back to the system once the frames
+    // that drew the preview are gone.
+    void onDestroy() override;
 
 private:
     void onClickShareAt(const std::string& path);

@@ -188,8 +188,17 @@ int GameDataManager::curLevel2() {
     const int slot = curLevelSlot();
     if (slot < 0)
         return 0; // the picture-piece mode has its one level and keeps no current level
-    if (_curLevel[slot] < 0)
-        _curLevel[slot] = prefs().getInt(curLevelKey(slot), 0);
+    if (_curLevel[slot] < 0) {
+        // A stored level outside the mode's range (written by another version of the game, or
+        // damaged) would open a level that does not exist: the nearest level that does is read.
+        const int stored = prefs().getInt(curLevelKey(slot), 0);
+        const int last = std::max(Common::levelCount() - 1, 0);
+        _curLevel[slot] = std::clamp(stored, 0, last);
+        if (_curLevel[slot] != stored)
+            engine::Log::warning("GameDataManager: the stored current level " + std::to_string(stored) +
+                                 " is outside the mode's levels; level " + std::to_string(_curLevel[slot]) +
+                                 " is played");
+    }
     return _curLevel[slot];
 }
 

@@ -64,6 +64,29 @@ TEST_F(BridgeManagerTest, AStoreThatCannotSaveTellsThePlayerOnceThroughAToast) {
     std::filesystem::remove_all(folder);
 }
 
+// The store outlives the game that showed its toasts: trouble found after that game's bridge is
+// gone is told through the next game's bridge, once, instead of through the one that is gone.
+TEST_F(BridgeManagerTest, AStoreInTroubleAfterTheGameIsGoneTellsTheNextGame) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bridge-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "notAFolder") << "x";
+    driver.reset(); // the game ends; the store stays
+    engine::Prefs::open((folder / "notAFolder" / "prefs.sqlite").string());
+    engine::Prefs::instance().setInt("coins", 5);
+    EXPECT_TRUE(host->callsOf("showTips").empty());
+
+    driver = std::make_unique<engine::TestDriver>();
+    driver->engine().service<engine::HostService>();
+    BridgeManager::initAds();
+    engine::Prefs::instance().setInt("coins", 6);
+    EXPECT_EQ(host->callsOf("showTips").size(), 1u);
+    for (auto& c : host->callsOf("showTips"))
+        EXPECT_EQ(c.args, std::vector<HostArg>{std::string(BridgeManager::kCannotSaveToast)});
+    engine::Prefs::close();
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(BridgeManagerTest, EachOperationCallsItsHostMethodWithItsArguments) {
     const std::vector<Forwarding> cases = {
         {"banner on", [] { BridgeManager::showBannerAd(true); }, "showBannerAd", {true}},

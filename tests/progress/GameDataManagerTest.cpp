@@ -320,6 +320,42 @@ INSTANTIATE_TEST_SUITE_P(
                (c.value < 0 ? "Minus" + std::to_string(-c.value) : std::to_string(c.value));
     });
 
+struct StoredLevelCase {
+    GameStage stage;
+    int stored;
+    int read;
+};
+
+class StoredLevelTest : public ProgressFixture, public ::testing::WithParamInterface<StoredLevelCase> {};
+
+// What another version of the game or a damaged file left under the level key is read back as a
+// level of the mode, the nearest one, and the key itself is left as it is.
+TEST_P(StoredLevelTest, AStoredLevelOutsideTheModeIsReadAsTheNearestLevelInIt) {
+    const StoredLevelCase& c = GetParam();
+    Common::gameStage = c.stage;
+    const char* levelKey = c.stage == GameStage::eHard ? "easylevel" : "hardlevel";
+    prefs().setInt(levelKey, c.stored);
+    GameDataManager store;
+    EXPECT_EQ(store.curLevel2(), c.read);
+    EXPECT_EQ(prefs().getInt(levelKey), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredLevelTest,
+    ::testing::Values(StoredLevelCase{GameStage::eEasy, 0, 0}, StoredLevelCase{GameStage::eEasy, 89, 89},
+                      StoredLevelCase{GameStage::eEasy, 90, 89}, StoredLevelCase{GameStage::eEasy, 5000, 89},
+                      StoredLevelCase{GameStage::eEasy, std::numeric_limits<int>::max(), 89},
+                      StoredLevelCase{GameStage::eEasy, -1, 0},
+                      StoredLevelCase{GameStage::eEasy, std::numeric_limits<int>::min(), 0},
+                      StoredLevelCase{GameStage::eHard, 20, 20}, StoredLevelCase{GameStage::eHard, 21, 20},
+                      StoredLevelCase{GameStage::eHard, -7, 0}),
+    [](const auto& tested) {
+        const StoredLevelCase& c = tested.param;
+        return Common::stageName(c.stage) + "_stored" +
+               (c.stored < 0 ? "Minus" + std::to_string(-static_cast<long long>(c.stored))
+                             : std::to_string(c.stored));
+    });
+
 TEST_F(GameDataManagerTest, NormalLevelLivesUnderHardlevelAndExpertUnderEasylevel) {
     store.setCurLevel2(12);
     EXPECT_EQ(prefs().getInt("hardlevel", -1), 12);

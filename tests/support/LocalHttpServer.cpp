@@ -295,8 +295,7 @@ void LocalHttpServer::acceptLoop() {
     }
 }
 
-Reply LocalHttpServer::replyFor(const std::string& path) {
-    std::lock_guard lock(mutex_);
+Reply LocalHttpServer::replyForLocked(const std::string& path) {
     auto q = queued_.find(path);
     if (q != queued_.end() && !q->second.empty()) {
         Reply r = std::move(q->second.front());
@@ -394,13 +393,14 @@ void LocalHttpServer::serve(int socket) {
         complete = false; // a malformed request gets no answer
     }
     if (complete) {
+        Reply reply;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
+            reply = replyForLocked(request.path);
         }
         changed_.notify_all();
 
-        Reply reply = replyFor(request.path);
         switch (reply.mode) {
         case Reply::Mode::Hang:
             // Silent until the server stops, but watching for the client to give up.

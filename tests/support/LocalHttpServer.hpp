@@ -95,7 +95,9 @@ public:
 private:
     void acceptLoop();
     void serve(int socket);
-    Reply replyFor(const std::string& path);
+    // The answer to a request just recorded; called under mutex_ together with the recording, so
+    // that requests take queued answers in the order they were recorded.
+    Reply replyForLocked(const std::string& path);
     bool sleepUnlessStopped(std::chrono::milliseconds duration);
 
     std::string address_;

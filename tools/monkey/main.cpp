@@ -11,6 +11,7 @@
 #include "engine/platform/HostService.hpp"
 #include "engine/platform/NullAudioOutput.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/resources/ResourceStore.hpp"
 #include "engine/resources/SceneManager.hpp"
 #include "progress/GameDataManager.hpp"
 #include "screens/RegisterScreensComponents.hpp"
@@ -22,6 +23,10 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -49,6 +54,39 @@ long residentKilobytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// What the allocator holds, in kilobytes: the heap's size, the part of it resident, the part in
+// use, and the large blocks in mappings of their own. Resident heap above "in use" is memory
+// freed but kept.
+struct HeapFigures {
+    long heap = 0, resident = 0, inUse = 0, mapped = 0;
+};
+
+// The resident part of the heap proper (the program break's mapping).
+long residentHeapKilobytes() {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inHeap = false;
+    while (std::getline(smaps, line)) {
+        if (line.find(" [heap]") != std::string::npos)
+            inHeap = true;
+        else if (inHeap && line.rfind("Rss:", 0) == 0)
+            return std::atol(line.c_str() + 4);
+    }
+    return 0;
+}
+
+HeapFigures heapFigures() {
+    HeapFigures f;
+#if defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    f.heap = static_cast<long>(m.arena / 1024);
+    f.inUse = static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+    f.mapped = static_cast<long>(m.hblkhd / 1024);
+#endif
+    f.resident = residentHeapKilobytes();
+    return f;
 }
 
 int usage() {
@@ -107,15 +145,19 @@ int main(int argc, char** argv) {
             using Clock = std::chrono::steady_clock;
             const auto start = Clock::now();
             double nextReport = 0;
-            std::printf("seconds rss_kb frames actions pieces_placed levels_won\n");
+            std::printf("seconds rss_kb frames actions pieces_placed levels_won heap_kb "
+                        "heap_rss_kb in_use_kb mapped_kb pictures_kb\n");
             for (;;) {
                 const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
                 if (elapsed >= nextReport || elapsed >= seconds) {
                     const MonkeyCounts& c = monkey.counts();
-                    std::printf("%.0f %ld %llu %llu %llu %ld\n", elapsed, residentKilobytes(),
-                                static_cast<unsigned long long>(c.frames),
+                    const HeapFigures heap = heapFigures();
+                    std::printf("%.0f %ld %llu %llu %llu %ld %ld %ld %ld %ld %zu\n", elapsed,
+                                residentKilobytes(), static_cast<unsigned long long>(c.frames),
                                 static_cast<unsigned long long>(c.actions),
-                                static_cast<unsigned long long>(c.piecesPlaced), levelsWon());
+                                static_cast<unsigned long long>(c.piecesPlaced), levelsWon(), heap.heap,
+                                heap.resident, heap.inUse, heap.mapped,
+                                engine::ResourceStore::instance().largeImageBytes() / 1024);
                     std::fflush(stdout);
                     nextReport += every;
                 }

@@ -1,6 +1,8 @@
 // Engine: the frame loop and the static accessors of time, input and screen.
 #include "engine/core/Engine.hpp"
 
+#include "engine/core/Heap.hpp"
+
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Node.hpp"
@@ -149,6 +151,7 @@ void Engine::step(float deltaSeconds, float idleSeconds) {
     scheduler_.runEndOfFrame(time_);
     runHooks(Phase::AfterDraw);
     std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+    heapFrameEnded();
 }
 
 void Engine::run() {

@@ -26,10 +26,10 @@ namespace engine {
 // again.
 class Prefs {
 public:
-    // Opens (or creates) the store in `path`, making missing folders; an empty path gives a
-    // temporary store. A file that cannot be written (a read-only folder or mount, a full disk)
-    // is read as it is and every change is kept in memory until it can be written (logged).
-    // Use the static accessors below in game code.
+    // Opens (or creates) the store in `path`, making missing folders; an empty path (no folder
+    // for the player's data is known) gives a store in memory that cannot be saved, and says so. A file that
+    // cannot be written (a read-only folder or mount, a full disk) is read as it is and every change is kept
+    // in memory until it can be written (logged). Use the static accessors below in game code.
     explicit Prefs(std::string path);
     ~Prefs();
     Prefs(const Prefs&) = delete;
@@ -73,7 +73,7 @@ public:
     // The process-wide store. open() replaces it; tests open one in a temporary folder. The
     // first instance() without an open() opens "prefs.sqlite" in defaultDataFolder().
     static Prefs& instance();
-    // "prefs.sqlite" in defaultDataFolder(); empty (a temporary store) without a data folder.
+    // "prefs.sqlite" in defaultDataFolder(); empty (a store in memory) when no folder is known.
     static std::string defaultPath();
     static void open(std::string path);
     static void close();

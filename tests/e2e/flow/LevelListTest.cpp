@@ -73,6 +73,23 @@ TEST_F(LevelListTest, AFailedOrErroredVideoLeavesTheLevelLockedAndTheListOpen) {
     }
 }
 
+// An expert level stored past the last one (another version's, or damage) is read as the last
+// level: its item is the current one and plays at once, instead of no item being current.
+TEST_F(LevelListTest, AStoredExpertLevelPastTheLastMakesTheLastLevelCurrent) {
+    engine::Prefs::instance().setInt("easylevel", 5000);
+    GameDataManager::instance().forgetCachedLevels();
+    startAtMenu();
+    tap("Canvas/MainMenu/BtnExpert");
+    driver->step();
+    LevelItemCtrl* last = item("HardContent", 21);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->state(), LevelItemCtrl::kCurrent);
+    tap(last->node());
+    EXPECT_EQ(textOf("Canvas/TopView/GameIcon/LevelShow"), "Level 21");
+    EXPECT_EQ(Common::gState, GameState::ePlaying);
+    EXPECT_EQ(callsOf("showRewardedVideoAd"), 0u);
+}
+
 TEST_F(LevelListTest, TheCurrentLevelAndWonLevelsNeedNoVideo) {
     // Expert levels 1 and 2 won, level 3 current but never started (the dial was left).
     BoolArrayStore::write("isHardWin", {true, true});

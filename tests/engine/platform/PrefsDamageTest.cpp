@@ -16,6 +16,8 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -303,6 +305,35 @@ TEST_F(PrefsDamageTest, DataFolderThatCannotBeMadeKeepsTheSessionInMemoryAndSays
     engine::Prefs reopened((wanted / "prefs.sqlite").string());
     EXPECT_EQ(reopened.getInt("coins"), 40);
     EXPECT_EQ(reopened.getInt("hardlevel"), 1);
+}
+
+// No folder for the player's data is known at all (no HOME, no XDG_DATA_HOME): the store is not a
+// quiet temporary one either; it runs in memory and the player hears that progress cannot be saved.
+TEST_F(PrefsDamageTest, WithNoHomeFolderTheSessionRunsInMemoryAndSaysSo) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"GAME_DATA_DIR", "XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    engine::Prefs::close();
+    engine::Prefs& prefs = engine::Prefs::instance();
+    const std::string path = prefs.path();
+    const int toldThen = told;
+    const bool written = prefs.setInt("coins", 40);
+    const int coins = prefs.getInt("coins");
+    const bool allSaved = prefs.allSaved();
+    engine::Prefs::close();
+    for (const auto& [name, value] : saved)
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(toldThen, 1);
+    EXPECT_FALSE(written) << "a write with nowhere to go is not reported as saved";
+    EXPECT_EQ(coins, 40) << "the session still sees its own changes";
+    EXPECT_FALSE(allSaved);
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

@@ -37,6 +37,9 @@ constexpr std::uint64_t kLowRoomBytes = 64 * 1024;
 
 // The value column has no declared type, so SQLite keeps what it is given: an int stays an int
 // and a text stays a text, and a read of the other type can tell them apart.
+// Why a store with no file (no folder for the player's data is known) writes nothing.
+constexpr const char* kNoFolder = "no folder for the player's data is known (no home folder)";
+
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)";
 
 enum class OpenOutcome { Ok, Damaged, Unavailable };
@@ -327,6 +330,17 @@ Prefs::Prefs(std::string path) : path_(std::move(path)) {
 Prefs::~Prefs() = default;
 
 void Prefs::openOrRecover() {
+    if (path_.empty()) {
+        // No folder for the player's data is known at all (no home folder): the session runs in
+        // memory and the player hears that progress cannot be saved, as when the folder cannot
+        // be made.
+        db_ = Db::openCopy({}, nullptr);
+        writable_ = false;
+        lastError_ = kNoFolder;
+        Log::error(std::string("Prefs: ") + kNoFolder + "; changes are kept for this session only");
+        troubled_ = true;
+        return;
+    }
     std::error_code ec;
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty())
@@ -579,6 +593,10 @@ void Prefs::makeRoomLocked() {
 // that could not be written when it opened tries the file again first.
 bool Prefs::writePendingLocked() {
     full_ = false;
+    if (!writable_ && path_.empty()) {
+        lastError_ = kNoFolder;
+        return false;
+    }
     if (!writable_) {
         std::string reason;
         std::unique_ptr<Db> file;
@@ -696,8 +714,8 @@ void Prefs::tellInstance() {
 // --- the process-wide store ---
 
 std::string Prefs::defaultPath() {
-    // Without a data folder the store is a temporary one (SQLite's own, for an empty name)
-    // rather than a file in whatever the working folder happens to be.
+    // Without any data folder known the store runs in memory and says so, rather than being a
+    // file in whatever the working folder happens to be.
     std::string folder = defaultDataFolder();
     if (folder.empty()) // it cannot be made: the store then runs in memory and says so
         folder = dataFolderName();

@@ -2,6 +2,7 @@
 // in a folder between starts.
 #include "engine/resources/ImageDecoder.hpp"
 
+#include "engine/core/Heap.hpp"
 #include "engine/core/Log.hpp"
 
 #include <SDL.h>
@@ -218,6 +219,9 @@ void keepRendering(std::string_view source, int width, int height, const Texture
     trimRenderings();
 }
 
+// From this size a decode gives the heap's free pages back once its surfaces are freed.
+constexpr size_t kLargeDecodeBytes = 256 * 1024;
+
 std::mutex& decodeMutex() {
     static std::mutex m;
     return m;
@@ -261,6 +265,10 @@ std::shared_ptr<Texture> toTexture(SDL_Surface* surface, std::string* why) {
     if (SDL_MUSTLOCK(rgba))
         SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    // A picture of megabytes leaves two surfaces of its size free in the heap: their pages go
+    // back now, not whenever the next trim happens to come.
+    if (texture->pixels.size() >= kLargeDecodeBytes)
+        releaseFreeMemory();
     texture->version = 1;
     return texture;
 }
