@@ -34,7 +34,10 @@
 # xdotool delivers 449 motions a second and the game shows 57.8 frames a second (at most 60).
 # OpenGL (Mesa's llvmpipe says it waits for vsync and does not): 65.7 frames a second, 146% of a
 # core, before the pacing counted a run's presents; 57.2 frames a second, 121% of a core after
-# (the goal of 76% missed: OpenGL draws whole frames, 21 ms of the processor's time each).
+# (21 ms of the processor's time a frame, each drawn whole); 58.8 frames a second, 82.0% of a
+# core (14.0 ms a frame) once OpenGL draws into a kept picture of the window only what changed
+# and copies it whole for each present (goal 76%: missed; what is left is Mesa rasterising the
+# copy and the changed part, and the present's own copy to the X server).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 moves=${MOVES:-600}
