@@ -43,6 +43,66 @@ test('a picture level\'s sheet is decoded only when the game asks for it and giv
     await page.close();
 });
 
+test('a picture about the screen\'s size is drawn from its vector source, with no copy of that size kept', async () => {
+    const { page } = await h.open(s.chrome, s.server.url);
+    await h.atMenu(page);
+    await h.frames(page, 2);
+    const kept = await page.evaluate(() => {
+        const c = document.getElementById('game');
+        let largest = 0;
+        Module.gameImages.each((e) => e.rasters.forEach((r) => {
+            largest = Math.max(largest, r.canvas.width * r.canvas.height);
+        }));
+        return { largest, screen: c.width * c.height };
+    });
+    // The menu stands on the table's background, drawn over the whole screen.
+    assert.ok(kept.largest > 0, 'the menu keeps copies of its smaller pictures');
+    assert.ok(kept.largest < kept.screen / 2, `a copy of ${kept.largest} pixels on a screen of ${kept.screen}`);
+    await page.close();
+});
+
+test('every shape of the pack has the same size read off its root tag as from its whole document', async () => {
+    const { page } = await h.open(s.chrome, s.server.url);
+    await h.atMenu(page);
+    const sizes = await page.evaluate(async () => {
+        const files = [];
+        const walk = (dir) => Module.FS.readdir(dir).filter((n) => n !== '.' && n !== '..').forEach((n) => {
+            const full = dir + '/' + n;
+            if (Module.FS.isDir(Module.FS.stat(full).mode))
+                walk(full);
+            else if (n.endsWith('.svg'))
+                files.push(full);
+        });
+        walk('/assets');
+        const out = [];
+        for (const file of files) {
+            const bytes = Module.FS.readFile(file);
+            // Once the page has drawn a shape, its size comes from the root tag...
+            let drawn;
+            for (let i = 0; i < 500; i++) {
+                drawn = Module.gameImages.create(bytes, true, 0, 0);
+                const ready = Module.gameImages.get(drawn.id).ready;
+                Module.gameImages.release(drawn.id);
+                if (ready)
+                    break;
+                await new Promise((r) => setTimeout(r, 10));
+            }
+            // ...and the same bytes with a line more are new to it: read as a whole document.
+            const longer = new Uint8Array(bytes.length + 1);
+            longer.set(bytes);
+            longer[bytes.length] = 10;
+            const parsed = Module.gameImages.create(longer, true, 0, 0);
+            Module.gameImages.release(parsed.id);
+            out.push([file, drawn.width, drawn.height, parsed.width, parsed.height]);
+        }
+        return out;
+    });
+    assert.ok(sizes.length > 10, `${sizes.length} shapes`);
+    for (const [file, w, hgt, pw, ph] of sizes)
+        assert.deepEqual([w, hgt], [pw, ph], file);
+    await page.close();
+});
+
 test('the canvas follows the page when it changes size', async () => {
     const { page } = await h.open(s.chrome, s.server.url);
     await h.atMenu(page);

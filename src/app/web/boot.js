@@ -145,15 +145,15 @@
         }
         // The fonts are in before the first frame, so that no text is drawn in a stand-in face.
         // The interface's drawn shapes and the sounds are decoded when the game asks for them or,
-        // for the rest, right after the first frame: a picture still on its way is left out of a
-        // frame and drawn as soon as it is in (within the loading scene's first frames), and the
-        // sounds are in long before a touch lets them play. The picture levels' sheets (megabytes
+        // for the rest, a slice at a time from the program's start on: a picture still on its way
+        // is left out of a frame and drawn as soon as it is in (within the loading scene's first
+        // frames), and the sounds are in long before a touch lets them play. The picture levels' sheets (megabytes
         // each once decoded) are decoded only when a level asks for them, and let go with it.
-        const first = [], later = [];
+        const first = [], shapes = [], later = [];
         for (const f of files) {
             const full = '/assets/' + f.path;
             if (f.path.endsWith('.svg'))
-                later.unshift(() => Module.gameImages.preload(f.bytes, true));
+                shapes.push(() => Module.gameImages.preload(f.bytes, true));
             else if (f.path.endsWith('.ttf') || f.path.endsWith('.otf'))
                 first.push(() => Module.gameCanvas.addFont(full, f.bytes));
             else if (f.path.endsWith('.wav') || f.path.endsWith('.ogg') || f.path.endsWith('.mp3'))
@@ -164,8 +164,11 @@
             progress.decoded++;
             show();
         })));
-        // Once the game has drawn its first frame: until then the page has other work.
-        startLater = () => paced(later.map((job) => () => Promise.resolve(job()).then(() => Module.gameLoop.wake())));
+        // The shapes from now on, between the program's start and its first frames (which then
+        // find them decoded); the sounds once the game has drawn its first frame.
+        const wake = (job) => () => Promise.resolve(job()).then(() => Module.gameLoop.wake());
+        paced(shapes.map(wake));
+        startLater = () => paced(later.map(wake));
     }
     let startLater = () => {};
 

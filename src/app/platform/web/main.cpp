@@ -10,6 +10,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/Host.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/resources/SceneManager.hpp"
 #include "screens/GameStart.hpp"
 
 #include <emscripten.h>
@@ -52,6 +53,7 @@ DesktopHostOptions hostOptions() {
 struct Program {
     engine::Engine* engine = nullptr;
     engine::WebBackend* backend = nullptr;
+    std::shared_ptr<engine::SceneLoadOperation> firstScene; // the loading scene, until it is in
     double last = 0.0;
     double idle = 0.0; // what the last frame said the game may sleep
     bool firstShown = false;
@@ -86,7 +88,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE double web_frame() {
     }
     if (PageProbe::frameObserver)
         PageProbe::frameObserver(emscripten_get_now() - now * 1000.0);
-    if (!p.firstShown && p.backend->framesDrawn() > 0) {
+    if (p.firstScene && p.firstScene->isDone()) {
+        if (p.firstScene->failed()) {
+            // Logged by the scene manager; the page says the game could not start.
+            web_page_ended(1);
+            return -1.0;
+        }
+        p.firstScene.reset();
+    }
+    // The page's cover stays up until a frame shows the first scene.
+    if (!p.firstShown && !p.firstScene && p.backend->framesDrawn() > 0) {
         p.firstShown = true;
         web_page_first_frame();
     }
@@ -125,6 +136,11 @@ int main() {
     start.services.host = std::make_unique<DesktopHost>(hostOptions());
     start.services.audio = std::make_unique<engine::WebAudioOutput>();
     start.services.prefsPath = engine::Prefs::defaultPath();
+    // The first scene is read and built a slice of each frame, as every load in a page is, so
+    // that the program's start holds the page for no long task.
+    start.build = [&program, scene = start.scene](engine::World&) {
+        program.firstScene = engine::SceneManager::get().loadSceneAsync(scene);
+    };
     if (!startGame(engine, std::move(start))) {
         web_page_ended(1);
         return 1;

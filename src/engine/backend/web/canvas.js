@@ -28,22 +28,14 @@ Module.gameImages = (function () {
         return { width: v.getUint32(16), height: v.getUint32(20) };
     }
 
-    function svgSize(text) {
-        let doc;
-        try {
-            doc = new DOMParser().parseFromString(text, 'image/svg+xml');
-        } catch (e) {
-            return null;
-        }
-        const root = doc.documentElement;
-        if (!root || root.nodeName !== 'svg' || doc.getElementsByTagName('parsererror').length)
-            return null;
-        const number = (name) => {
-            const v = parseFloat(root.getAttribute(name) || '');
+    // A picture's size from its root element's width, height and viewBox (texts as written).
+    function sizeFrom(widthText, heightText, viewBox) {
+        const number = (t) => {
+            const v = parseFloat(t || '');
             return isFinite(v) && v > 0 ? v : 0;
         };
-        let width = number('width'), height = number('height');
-        const box = (root.getAttribute('viewBox') || '').trim().split(/[\s,]+/).map(parseFloat);
+        let width = number(widthText), height = number(heightText);
+        const box = (viewBox || '').trim().split(/[\s,]+/).map(parseFloat);
         if (box.length === 4 && box[2] > 0 && box[3] > 0) {
             if (!width && !height) {
                 width = box[2];
@@ -57,6 +49,33 @@ Module.gameImages = (function () {
         if (!(width > 0 && height > 0))
             return null;
         return { width: Math.round(width), height: Math.round(height) };
+    }
+
+    function svgSize(text) {
+        let doc;
+        try {
+            doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+        } catch (e) {
+            return null;
+        }
+        const root = doc.documentElement;
+        if (!root || root.nodeName !== 'svg' || doc.getElementsByTagName('parsererror').length)
+            return null;
+        return sizeFrom(root.getAttribute('width'), root.getAttribute('height'), root.getAttribute('viewBox'));
+    }
+
+    // The size of an SVG the browser has drawn already, so is known to read: taken from its root
+    // element's start tag, without parsing the whole document again (which costs the page more
+    // than anything else in making a picture).
+    function drawnSvgSize(text) {
+        const tag = /<svg\b([^>]*)>/.exec(text);
+        if (!tag)
+            return null;
+        const attribute = (name) => {
+            const a = new RegExp('\\s' + name + '\\s*=\\s*(["\'])(.*?)\\1').exec(tag[1]);
+            return a ? a[2] : '';
+        };
+        return sizeFrom(attribute('width'), attribute('height'), attribute('viewBox'));
     }
 
     function decodeRaster(bytes) {
@@ -73,17 +92,31 @@ Module.gameImages = (function () {
         });
     }
 
-    function attach(entry, bytes) {
-        const key = contentKey(bytes);
+    // The vector picture of these bytes, decoded once for every asker and kept for the next.
+    function vectorSource(key, bytes) {
+        let promise = pending.get(key);
+        if (!promise) {
+            promise = decodeVector(bytes);
+            pending.set(key, promise);
+            promise.then((source) => {
+                decoded.set(key, source);
+                pending.delete(key);
+            }, () => pending.delete(key));
+        }
+        return promise;
+    }
+
+    function attach(entry, key, bytes) {
         const ready = decoded.get(key);
         if (ready) {
             entry.source = ready;
             entry.ready = true;
             return;
         }
-        // Still being decoded ahead of time, or a picture the pack did not have.
-        const copy = pending.has(key) ? null : bytes.slice();
-        (pending.get(key) || (entry.vector ? decodeVector(copy) : decodeRaster(copy))).then((source) => {
+        // Still being decoded ahead of time, or a picture the pack did not have. The bytes are
+        // the program's memory: a copy goes to the decoder.
+        const promise = pending.get(key) || (entry.vector ? vectorSource(key, bytes.slice()) : decodeRaster(bytes.slice()));
+        promise.then((source) => {
             if (entry.released) {
                 forgetSource(source);
                 return;
@@ -111,7 +144,11 @@ Module.gameImages = (function () {
         // Decodes a pack file ahead of the program (a promise).
         preload(bytes, vector) {
             const key = contentKey(bytes);
-            const promise = vector ? decodeVector(bytes) : decodeRaster(bytes);
+            if (decoded.has(key))
+                return Promise.resolve();
+            if (vector)
+                return vectorSource(key, bytes).then(() => {}, () => {});
+            const promise = decodeRaster(bytes);
             pending.set(key, promise);
             return promise.then((s) => {
                 decoded.set(key, s);
@@ -120,9 +157,10 @@ Module.gameImages = (function () {
         },
         create(bytes, vector, width, height) {
             let size;
+            const key = contentKey(bytes);
             if (vector) {
                 const text = new TextDecoder().decode(bytes);
-                size = svgSize(text);
+                size = (decoded.has(key) && drawnSvgSize(text)) || svgSize(text);
                 if (!size)
                     return { error: 'not an SVG document the browser can read' };
                 if (width > 0 || height > 0) {
@@ -141,7 +179,7 @@ Module.gameImages = (function () {
             const entry = { width: size.width, height: size.height, vector, source: null, ready: false,
                             rasters: new Map(), tints: new Map() };
             entries.set(id, entry);
-            attach(entry, bytes);
+            attach(entry, key, bytes);
             return { id, width: size.width, height: size.height };
         },
         fromPixels(bytes, width, height, bytesPerPixel) {
@@ -305,13 +343,20 @@ Module.gameCanvas = (function () {
         if (!entry || !entry.ready)
             return null;
         let source = entry.source, scale = 1, key = '';
+        const plain = r >= 0.999 && gr >= 0.999 && b >= 0.999;
         if (entry.vector) {
             const w = Math.max(1, Math.round(pixelWidth || entry.width));
+            // A picture about the screen's size (the table behind everything) is drawn from its
+            // vector source each time rather than kept as a copy of that size: the browser draws
+            // it as sharp, and the page keeps megabytes fewer.
+            if (plain && w * w * entry.height / entry.width >= canvas.width * canvas.height / 2 &&
+                source.naturalWidth === entry.width && source.naturalHeight === entry.height)
+                return { source, scale, width: entry.width, height: entry.height };
             source = raster(entry, w);
             scale = source.width / entry.width;
             key = w + '/';
         }
-        if (r < 0.999 || gr < 0.999 || b < 0.999) {
+        if (!plain) {
             const q = (v) => Math.round(Math.max(0, Math.min(1, v)) * 255);
             source = tinted(entry, source, key + q(r) + ',' + q(gr) + ',' + q(b), r, gr, b);
         }
