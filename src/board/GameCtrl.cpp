@@ -194,9 +194,7 @@ void GameCtrl::init(int level) {
     }
 
     _mapInfoArray = std::move(checked->map);
-    const float ratio =
-        static_cast<float>(engine::Screen::height()) / static_cast<float>(engine::Screen::width());
-    setScale(scaleFor(rows(), cols(), ratio));
+    setScale(scaleFor(rows(), cols(), screenRatio()));
     Common::isGeniusLevel = checked->genius;
     resetPlayBoardPos();
     buildBoardTiles(level, checked->genius);
@@ -207,6 +205,17 @@ void GameCtrl::init(int level) {
     // the old level are gone too.
     engine::releaseFreeMemory();
     engine::releaseFreeMemoryAfterFrames();
+}
+
+float GameCtrl::screenRatio() {
+    return static_cast<float>(engine::Screen::height()) / static_cast<float>(engine::Screen::width());
+}
+
+float GameCtrl::shownPixelsPerUnit(const MapMatrix& map) {
+    const int rows = static_cast<int>(map.size()), cols = map.empty() ? 0 : static_cast<int>(map[0].size());
+    if (rows == 0 || cols == 0)
+        return engine::Screen::scaleFactor();
+    return scaleFor(rows, cols, screenRatio()) * engine::Screen::scaleFactor();
 }
 
 std::optional<GameCtrl::CheckedLevel> GameCtrl::readLevel(int level) const {
@@ -227,7 +236,9 @@ std::optional<GameCtrl::CheckedLevel> GameCtrl::readLevel(int level) const {
                          Common::gameStage == GameStage::eEasy && Common::isInGeniusLevelArray(level),
                          {}};
     if (checked.genius)
-        checked.spArray = engine::Resources::loadSheet("GeniusImages/" + levelNumber(level) + "-1");
+        checked.spArray = engine::Resources::loadSheet("GeniusImages/" + levelNumber(level) + "-1",
+                                                       Vec2(Common::TILE_WIDTH, Common::TILE_HEIGHT) *
+                                                           shownPixelsPerUnit(checked.map));
     std::string why;
     if (!checkLevel(checked.map, checked.pieces, checked.genius, checked.spArray.size(), &why)) {
         engine::Log::error(name + why);
@@ -249,7 +260,11 @@ void GameCtrl::buildBoardTiles(int level, bool genius) {
     if (genius) {
         if (!boardImage)
             return;
-        boardImage->setSprite(engine::Resources::loadSprite("GeniusImages/" + levelNumber(level) + "-2"));
+        boardImage->setSprite(
+            engine::Resources::loadSprite("GeniusImages/" + levelNumber(level) + "-2",
+                                          Vec2(Common::TILE_WIDTH * static_cast<float>(cols()),
+                                               Common::TILE_HEIGHT * static_cast<float>(rows())) *
+                                              shownPixelsPerUnit(_mapInfoArray)));
         // Without its picture the board stays empty: an image with no sprite would draw a plain
         // block over the cells.
         boardImage->setEnabled(boardImage->sprite() != nullptr);

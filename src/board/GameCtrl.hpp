@@ -108,6 +108,11 @@ private:
     };
     // The level's map, pieces and picture sheet, or nothing (logged) when it cannot be built.
     std::optional<CheckedLevel> readLevel(int level) const;
+    // The screen's height over its width, which picks the cell scale.
+    static float screenRatio();
+    // Screen pixels a cell unit of the board `map` covers on this screen: a picture level's
+    // pictures are decoded at that size, not at the largest phone's they are drawn for.
+    static float shownPixelsPerUnit(const MapMatrix& map);
     // The menu's preview hides the tray: only a level the player starts counts as started.
     bool isTrayShown() const;
     // The board's picture (genius level) or one board tile per existing cell.

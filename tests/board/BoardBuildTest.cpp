@@ -373,3 +373,52 @@ TEST_F(BoardBuildTest, RebuildDestroysThePreviousLevel) {
 
 } // namespace
 } // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+// The shipped pictures are drawn for the largest phone; a smaller screen decodes them at the
+// size it shows them, the board's picture whole and the sheet cell by cell, and the board still
+// covers its cells exactly. Shipped level 2 (index 1) is a picture level of 4 x 4 cells.
+struct DecodeCase {
+    int width, height;
+    int boardWidth, boardHeight; // pixels of the decoded board picture
+    int cellWidth, cellHeight;   // pixels of a decoded sheet cell
+};
+
+class ShippedPictureDecode : public BoardFixture, public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(ShippedPictureDecode, IsSizedToTheScreen) {
+    const DecodeCase& c = GetParam();
+    useShippedLevels();
+    startGame(c.width, c.height);
+    playLevel(GameStage::eEasy, 1);
+    ASSERT_TRUE(Common::isGeniusLevel);
+    auto* picture = board->playBoard->getComponent<engine::Image>();
+    ASSERT_NE(picture->sprite(), nullptr);
+    EXPECT_EQ(picture->sprite()->texture->width, c.boardWidth);
+    EXPECT_EQ(picture->sprite()->texture->height, c.boardHeight);
+    EXPECT_EQ(board->playBoard->size(), Vec2(4.f * 70.f, 4.f * 71.f) * board->_tileScale);
+    // Every piece tile shows a cell of that size.
+    ASSERT_FALSE(board->_tileGroupArray.empty());
+    for (size_t k = 0; k < board->_tileGroupArray.size(); ++k)
+        for (TileCtrl* tile : pieceOfSlot(k)->tiles()) {
+            auto* image = tile->node()->getComponent<engine::Image>();
+            if (tile->isBlank || !image->sprite())
+                continue;
+            EXPECT_EQ(image->sprite()->texture->width, c.cellWidth);
+            EXPECT_EQ(image->sprite()->texture->height, c.cellHeight);
+        }
+    // The largest phone shows the picture as drawn: the picture itself, not a copy.
+    const bool whole = c.boardWidth == 1344;
+    EXPECT_EQ(picture->sprite() == engine::Resources::loadSprite("GeniusImages/2-2"), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShippedPictureDecode,
+                         ::testing::Values(DecodeCase{450, 800, 168, 171, 42, 43},  // 0.6 px a unit, scale 1
+                                           DecodeCase{750, 1334, 280, 284, 70, 71}, // 1 px a unit, scale 1
+                                           DecodeCase{1080, 2340, 1008, 1023, 252, 256}, // 1.44, scale 2.5
+                                           DecodeCase{1440, 3200, 1344, 1364, 336, 341}));
+
+} // namespace
+} // namespace boardtest

@@ -7,15 +7,17 @@
 #include "engine/resources/AssetFolder.hpp"
 #include "engine/resources/ImageDecoder.hpp"
 #include "engine/resources/JsonValues.hpp"
+#include "engine/resources/PictureReducer.hpp"
 #include "engine/resources/SceneLoader.hpp"
 #include "engine/resources/SheetLayout.hpp"
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #ifndef __EMSCRIPTEN__
 #include <SDL.h>
@@ -78,6 +80,18 @@ std::shared_ptr<Texture> cropTexture(const Texture& t, const Rect& r) {
                         static_cast<long>(((static_cast<size_t>(y) + row) * t.width + x) * bpp),
                     static_cast<size_t>(w) * bpp, out->pixels.begin() + static_cast<long>(row * w * bpp));
     return out;
+}
+
+// A reduced picture is kept under its file's name, a ':' (which no resource name holds) and the
+// size it is reduced to: "GeniusImages/3-2:350x355".
+std::string reducedKey(std::string_view path, int width, int height) {
+    return std::string(path) + ":" + std::to_string(width) + "x" + std::to_string(height);
+}
+
+// A reduced size in whole pixels: up, so that the screen never shows more pixels than there are,
+// but not past a hair over a whole number.
+int wholePixels(float v) {
+    return std::max(1, static_cast<int>(std::ceil(v - 1e-3f)));
 }
 
 // The last part of a path, for naming the sprites of a sheet.
@@ -290,6 +304,42 @@ std::optional<std::string> ResourceStore::text(std::string_view path, bool repor
 
 // --- images ---
 
+ResourceStore::Reduction ResourceStore::reductionOf(std::string_view key) {
+    Reduction r{key};
+    const size_t colon = key.rfind(':');
+    if (colon == std::string_view::npos)
+        return r;
+    int width = 0, height = 0;
+    char x = 0;
+    std::istringstream size{std::string(key.substr(colon + 1))};
+    if (size >> width >> x >> height && x == 'x' && width > 0 && height > 0)
+        r = {key.substr(0, colon), width, height};
+    return r;
+}
+
+std::optional<glm::ivec2> ResourceStore::pictureSize(std::string_view path) {
+#ifdef __EMSCRIPTEN__
+    // The page decodes and keeps the pictures itself, at their own size.
+    (void)path;
+    return std::nullopt;
+#else
+    // A PNG's size is in its header: the signature, then the IHDR chunk's width and height.
+    auto png = readFile(path, ".png");
+    if (!png || png->size() < 24 || png->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        png->compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    auto word = [&](size_t at) {
+        return static_cast<int>(
+            static_cast<std::uint8_t>((*png)[at]) << 24 | static_cast<std::uint8_t>((*png)[at + 1]) << 16 |
+            static_cast<std::uint8_t>((*png)[at + 2]) << 8 | static_cast<std::uint8_t>((*png)[at + 3]));
+    };
+    const glm::ivec2 size{word(16), word(20)};
+    if (size.x <= 0 || size.y <= 0)
+        return std::nullopt;
+    return size;
+#endif
+}
+
 std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::string* why) {
     {
         std::lock_guard lock(mutex_);
@@ -301,21 +351,27 @@ std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::stri
             return it->second;
         }
     }
+    // `path` may be a reduced picture's key: the file's name, then the size it is reduced to.
+    const Reduction reduction = reductionOf(path);
+    const std::string_view file = reduction.file;
     std::shared_ptr<Texture> tex;
     std::string reason;
-    if (auto png = readFile(path, ".png")) {
+    if (auto png = readFile(file, ".png")) {
         tex = ImageDecoder::decode(*png, &reason);
         if (!tex)
-            reason = fullPath(path, ".png") + ": " + reason;
-    } else if (auto svg = readFile(path, ".svg")) {
+            reason = fullPath(file, ".png") + ": " + reason;
+    } else if (auto svg = readFile(file, ".svg")) {
         tex = ImageDecoder::decodeSvg(std::move(*svg), &reason);
         if (!tex)
-            reason = fullPath(path, ".svg") + ": " + reason;
+            reason = fullPath(file, ".svg") + ": " + reason;
     } else {
-        reason = "no image " + quoted(path) + " in " + root() + " (looked for .png and .svg)";
+        reason = "no image " + quoted(file) + " in " + root() + " (looked for .png and .svg)";
     }
+    if (tex && reduction.width > 0)
+        if (auto smaller = PictureReducer::reduce(*tex, reduction.width, reduction.height))
+            tex = std::move(smaller);
     if (tex)
-        tex->path = std::string(path);
+        tex->path = std::string(file);
     std::lock_guard lock(mutex_);
     auto [it, inserted] = textures_.emplace(std::string(path), tex);
     if (inserted && !tex)
@@ -332,6 +388,25 @@ std::shared_ptr<Texture> ResourceStore::texture(std::string_view path, std::stri
 SpritePtr ResourceStore::sprite(std::string_view path, bool report, std::string* why) {
     if (!checkName("sprite", path, report, why))
         return nullptr;
+    return keyedSprite(path, report, why);
+}
+
+SpritePtr ResourceStore::sprite(std::string_view path, Vec2 shown, bool report, std::string* why) {
+    if (!checkName("sprite", path, report, why))
+        return nullptr;
+    if (auto size = pictureSize(path)) {
+        const float fit =
+            std::min(shown.x / static_cast<float>(size->x), shown.y / static_cast<float>(size->y));
+        const int width = wholePixels(static_cast<float>(size->x) * fit),
+                  height = wholePixels(static_cast<float>(size->y) * fit);
+        if (width < size->x || height < size->y)
+            return keyedSprite(reducedKey(path, std::min(width, size->x), std::min(height, size->y)), report,
+                               why);
+    }
+    return keyedSprite(path, report, why);
+}
+
+SpritePtr ResourceStore::keyedSprite(std::string_view path, bool report, std::string* why) {
     {
         std::lock_guard lock(mutex_);
         if (auto it = sprites_.find(path); it != sprites_.end()) {
@@ -346,7 +421,7 @@ SpritePtr ResourceStore::sprite(std::string_view path, bool report, std::string*
         return nullptr;
     }
     auto made = std::make_shared<Sprite>();
-    made->name = baseName(path);
+    made->name = baseName(reductionOf(path).file);
     made->texture = tex;
     made->rect = {0.f, 0.f, static_cast<float>(tex->width), static_cast<float>(tex->height)};
     std::lock_guard lock(mutex_);
@@ -357,6 +432,38 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
                                                            std::string* why) {
     if (!checkName("sheet", path, report, why))
         return std::nullopt;
+    return keyedSheet(path, report, why);
+}
+
+std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path, Vec2 cellShown, bool report,
+                                                           std::string* why) {
+    if (!checkName("sheet", path, report, why))
+        return std::nullopt;
+    // Only a sheet of equal cells is reduced: each cell to whole pixels, the sheet with them.
+    auto size = pictureSize(path);
+    auto description = size ? readFile(path, ".sheet.json") : std::nullopt;
+    if (description) {
+        std::string ignored;
+        auto doc = SceneLoader::parseJson(*description, fullPath(path, ".sheet.json"), ignored);
+        int columns = 0, rows = 0;
+        const bool grid = doc && doc->is_object() && doc->contains("columns") && doc->contains("rows") &&
+                          json_values::readInt((*doc)["columns"], columns).empty() &&
+                          json_values::readInt((*doc)["rows"], rows).empty();
+        if (grid && columns > 0 && rows > 0 && size->x % columns == 0 && size->y % rows == 0) {
+            const float cellWidth = static_cast<float>(size->x / columns),
+                        cellHeight = static_cast<float>(size->y / rows);
+            const float fit = std::min(cellShown.x / cellWidth, cellShown.y / cellHeight);
+            const int width = std::min(wholePixels(cellWidth * fit) * columns, size->x),
+                      height = std::min(wholePixels(cellHeight * fit) * rows, size->y);
+            if (width < size->x || height < size->y)
+                return keyedSheet(reducedKey(path, width, height), report, why);
+        }
+    }
+    return keyedSheet(path, report, why);
+}
+
+std::optional<std::vector<SpritePtr>> ResourceStore::keyedSheet(std::string_view path, bool report,
+                                                                std::string* why) {
     std::optional<SheetEntry> cached;
     {
         std::lock_guard lock(mutex_);
@@ -373,11 +480,12 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
     }
     SheetEntry entry;
     std::string reason;
+    const std::string_view name = reductionOf(path).file;
     auto tex = texture(path, &reason);
     if (!tex) {
         entry.error = reason;
-    } else if (auto description = readFile(path, ".sheet.json")) {
-        std::string file = fullPath(path, ".sheet.json");
+    } else if (auto description = readFile(name, ".sheet.json")) {
+        std::string file = fullPath(name, ".sheet.json");
         std::string parseError;
         auto doc = SceneLoader::parseJson(*description, file, parseError);
         std::optional<std::vector<Rect>> rects;
@@ -388,7 +496,7 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
         else
             for (size_t i = 0; i < rects->size(); ++i) {
                 auto s = std::make_shared<Sprite>();
-                s->name = baseName(path) + "_" + std::to_string(i);
+                s->name = baseName(name) + "_" + std::to_string(i);
                 const Rect& r = (*rects)[i];
                 // A picture cut into cells gives each cell a texture of its own: a cell drawn
                 // scaled must not sample its neighbours past its edge.
@@ -405,7 +513,7 @@ std::optional<std::vector<SpritePtr>> ResourceStore::sheet(std::string_view path
     } else {
         // An image without a description is a sheet of one sprite, the whole image.
         auto s = std::make_shared<Sprite>();
-        s->name = baseName(path) + "_0";
+        s->name = baseName(name) + "_0";
         s->texture = tex;
         s->rect = {0.f, 0.f, static_cast<float>(tex->width), static_cast<float>(tex->height)};
         entry.sprites.push_back(std::move(s));

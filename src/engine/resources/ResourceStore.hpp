@@ -45,6 +45,14 @@ public:
     SpritePtr sprite(std::string_view path, bool report, std::string* why = nullptr);
     std::optional<std::vector<SpritePtr>> sheet(std::string_view path, bool report,
                                                 std::string* why = nullptr);
+    // A picture the screen shows at `shown` pixels, or a sheet of equal cells each shown at
+    // `cellShown`: when that is smaller than the picture, it is decoded once and reduced to it
+    // (PictureReducer), kept apart from the picture at its own size and within the same budget.
+    // Otherwise (and for vector images, and in the browser, which keeps pictures itself) the same
+    // as the lookups above.
+    SpritePtr sprite(std::string_view path, Vec2 shown, bool report, std::string* why = nullptr);
+    std::optional<std::vector<SpritePtr>> sheet(std::string_view path, Vec2 cellShown, bool report,
+                                                std::string* why = nullptr);
     FontPtr font(std::string_view path, bool report, std::string* why = nullptr);
     AudioClipPtr clip(std::string_view path, bool report, std::string* why = nullptr);
     MaterialPtr material(std::string_view path, bool report, std::string* why = nullptr);
@@ -76,7 +84,17 @@ public:
 private:
     ResourceStore() = default;
     void reportOnce(const std::string& key, const std::string& message);
+    // `path` is a resource name or a reduced picture's key (a name, ':' and a size).
     std::shared_ptr<Texture> texture(std::string_view path, std::string* why);
+    SpritePtr keyedSprite(std::string_view path, bool report, std::string* why);
+    std::optional<std::vector<SpritePtr>> keyedSheet(std::string_view path, bool report, std::string* why);
+    struct Reduction {
+        std::string_view file;     // the resource name
+        int width = 0, height = 0; // 0: the picture at its own size
+    };
+    static Reduction reductionOf(std::string_view key);
+    // A PNG's width and height from its header; nullopt for anything else.
+    std::optional<glm::ivec2> pictureSize(std::string_view path);
     bool checkName(std::string_view kind, std::string_view path, bool report, std::string* why);
     void releaseUnusedLocked();
     void touchLocked(std::string_view path);

@@ -29,6 +29,14 @@ std::vector<SpritePtr> Resources::loadSheet(std::string_view path) {
     return ResourceStore::instance().sheet(path, true).value_or(std::vector<SpritePtr>{});
 }
 
+SpritePtr Resources::loadSprite(std::string_view path, Vec2 shown) {
+    return ResourceStore::instance().sprite(path, shown, true);
+}
+
+std::vector<SpritePtr> Resources::loadSheet(std::string_view path, Vec2 cellShown) {
+    return ResourceStore::instance().sheet(path, cellShown, true).value_or(std::vector<SpritePtr>{});
+}
+
 FontPtr Resources::loadFont(std::string_view path) {
     return ResourceStore::instance().font(path, true);
 }

@@ -32,6 +32,11 @@ public:
     // The sprites of a sliced sheet in reading order (rows from the top, left to right), as cut by
     // "<path>.sheet.json" (see SheetLayout); an image without one is a sheet of one sprite.
     static std::vector<SpritePtr> loadSheet(std::string_view path);
+    // The same for a picture the screen shows at `shown` pixels, or a sheet of equal cells each
+    // shown at `cellShown`: a picture drawn larger than that (for the largest phone) is decoded
+    // once and reduced to it, so that it costs and draws only the pixels the screen shows.
+    static SpritePtr loadSprite(std::string_view path, Vec2 shown);
+    static std::vector<SpritePtr> loadSheet(std::string_view path, Vec2 cellShown);
     static FontPtr loadFont(std::string_view path);      // .ttf .otf
     static AudioClipPtr loadClip(std::string_view path); // .ogg .wav
     // "<path>.mat.json": {"shader": "...", "floats": {"_Name": 0.5}}; one shared material per path.

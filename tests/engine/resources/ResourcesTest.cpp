@@ -345,3 +345,49 @@ TEST(Resources, TheSecretNextToTheFolderIsReallyThere) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture shown smaller than it was drawn is decoded at the size shown: a sheet cell by cell,
+// to whole pixels, with the cells' colours; a picture keeping its shape. Nothing changes for the
+// picture at its own size, and a screen that shows the whole picture gets that same picture.
+TEST(Resources, ASheetShownSmallerIsDecodedCellByCellAtTheSizeShown) {
+    TempAssets assets;
+    const auto own = Resources::loadSheet("GeniusImages/1-1");
+    for (auto [shown, side] :
+         {std::pair{Vec2(5.f), 5}, std::pair{Vec2(3.5f, 6.f), 4}, std::pair{Vec2(7.f, 2.f), 2}}) {
+        SCOPED_TRACE(side);
+        const auto sheet = Resources::loadSheet("GeniusImages/1-1", shown);
+        ASSERT_EQ(sheet.size(), 7u);
+        for (int i = 0; i < 7; ++i) {
+            const Sprite& s = *sheet[static_cast<size_t>(i)];
+            EXPECT_EQ(s.texture->width, side);
+            EXPECT_EQ(s.texture->height, side);
+            EXPECT_EQ(s.rect, (Rect{0, 0, static_cast<float>(side), static_cast<float>(side)}));
+            EXPECT_EQ(pixel(*s.texture, 0, 0), cellColour(i));
+            EXPECT_EQ(pixel(*s.texture, side - 1, side - 1), cellColour(i)) << "no colour from the next cell";
+        }
+        EXPECT_EQ(Resources::loadSheet("GeniusImages/1-1", shown), sheet) << "kept, not decoded again";
+    }
+    EXPECT_EQ(Resources::loadSheet("GeniusImages/1-1"), own);
+    EXPECT_EQ(own[0]->texture->width, 10) << "the picture at its own size is untouched";
+    EXPECT_EQ(Resources::loadSheet("GeniusImages/1-1", Vec2(10.f)), own);
+    EXPECT_EQ(Resources::loadSheet("GeniusImages/1-1", Vec2(40.f)), own);
+}
+
+TEST(Resources, APictureShownSmallerKeepsItsShapeAndAVectorOneIsNeverReduced) {
+    TempAssets assets;
+    const SpritePtr own = Resources::loadSprite("GeniusImages/1-1");
+    const SpritePtr half = Resources::loadSprite("GeniusImages/1-1", Vec2(20.f, 100.f));
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->texture->width, 20);
+    EXPECT_EQ(half->texture->height, 10);
+    EXPECT_EQ(half->size(), Vec2(20.f, 10.f));
+    EXPECT_EQ(pixel(*half->texture, 2, 2), cellColour(0));
+    EXPECT_EQ(Resources::loadSprite("GeniusImages/1-1", Vec2(20.f, 100.f)), half);
+    EXPECT_EQ(Resources::loadSprite("GeniusImages/1-1", Vec2(40.f, 20.f)), own);
+    EXPECT_EQ(Resources::loadSprite("sprites/cell", Vec2(1.f)), Resources::loadSprite("sprites/cell"));
+    EXPECT_FALSE(Resources::loadSprite("../secret", Vec2(1.f))) << "the name is checked as ever";
+}
+
+} // namespace
