@@ -3,9 +3,14 @@
 # (the music plays) and off: the context switches (voluntary and not) of each of the program's
 # threads over 10 s, read from /proc/PID/task/*/status once the menu has settled. Runs the release
 # program under a virtual X server with each sound driver asked for (default: SDL's dummy driver,
-# which plays in real time without a sound card; "pulseaudio" needs a running sound server).
+# which plays in real time without a sound card; "pulseaudio": the running sound server, or where
+# none answers a private one started for the run, with a null sink that does not rewind).
 # Goals: 0 a second with the sound off, at most 25 with the music on. Also prints how many shared
 # libraries the program has mapped by then.
+# Measured on the 15-core build machine (load 10-25), `bench/audio_wakeups.sh dummy pulseaudio`:
+# dummy 21.7/s with the music, 0.0 silent; pulseaudio 86-167/s with the music before (SDL's own
+# output, the server asking every 20 ms or less), now RESULT on the game's own stream
+# (100 ms requests), 0.0 silent.
 #   bench/audio_wakeups.sh [DRIVER...]      e.g. bench/audio_wakeups.sh dummy pulseaudio
 #   GAME=path/to/game bench/audio_wakeups.sh   measures another build of the program
 # Needs Xvfb and sqlite3 (apt-get install xvfb sqlite3); builds build-measure (BUILD_DIR overrides).
@@ -25,11 +30,24 @@ work=$(mktemp -d)
 pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "${server:-}" ] && kill "$server" 2>/dev/null
     kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+server=
+for driver in "$@"; do
+    if [ "$driver" = pulseaudio ] && ! pactl info >/dev/null 2>&1; then
+        mkdir -p "$work/pulse"
+        HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" XDG_CONFIG_HOME="$work/pulse" pulseaudio -n \
+            --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr --log-level=error \
+            -L "module-null-sink norewinds=1" -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" &
+        server=$!
+        for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.05; done
+        export PULSE_SERVER="unix:$work/pulse/native"
+    fi
+done
 
 # Context switches of every thread: "tid name count" lines.
 switches() {

@@ -4,7 +4,8 @@
 # xdotool in a steady back-and-forth (MOVES pointer motions, RATE a second). For each: the CPU
 # time of all of the process's threads over the drag, per pointer motion and (for the game) per
 # frame it showed, the frames a second, and the page faults per frame (minor faults of the
-# process over the drag). The game plays the largest level (expert level 21, 13 x 11 cells, 22
+# process over the drag). The drag is measured once steady: one back-and-forth (120 motions)
+# comes first, not counted. The game plays the largest level (expert level 21, 13 x 11 cells, 22
 # pieces), reached by clicking as a player would, with the levels unlocked in the preference
 # store beforehand; it draws with the software renderer unless RENDERER names another
 # (RENDERER=opengl: SDL's OpenGL renderer, on the machine's GL).
@@ -25,6 +26,12 @@
 #   software, CPU a frame      -                               1.06 ms, 44.8 frames/s
 #   software, page faults      -                               11.9 a frame
 #   OpenGL, process CPU        148.5% of a core                73.6% of a core
+# Page faults a frame, 3 January 2027 (load 10-25): 11.9 before was a second's hold of the piece
+# before the drag letting every rendering go (the frames that changed nothing ended frames for
+# the renderer's caches), so that the first move rasterised the whole screen again; without the
+# back-and-forth first (the old measure) 0.00 or 8.2 by the hold's length, 0.6 with that mended
+# (the heap's first growth); measured as now, 0.00-0.02. `RATE=500 MOVES=1500 bench/drag.sh`:
+# xdotool delivers 449 motions a second and the game shows 57.8 frames a second (at most 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 moves=${MOVES:-600}
@@ -60,9 +67,9 @@ faults() { awk '{print $10}' /proc/"$1"/stat; }
 # drag WINDOW X Y DX DY: presses at X, Y, then moves MOVES times at RATE a second back and forth
 # by up to DX, DY, and releases; one xdotool for the whole drag, so the pointer keeps its rate.
 drag_commands() {
-    local x=$1 y=$2 dx=$3 dy=$4 pause
+    local x=$1 y=$2 dx=$3 dy=$4 n=${5:-$moves} pause
     pause=$(awk -v r="$rate" 'BEGIN { printf "%.4f", 1 / r }')
-    awk -v n="$moves" -v x="$x" -v y="$y" -v dx="$dx" -v dy="$dy" -v p="$pause" 'BEGIN {
+    awk -v n="$n" -v x="$x" -v y="$y" -v dx="$dx" -v dy="$dy" -v p="$pause" 'BEGIN {
         for (i = 1; i <= n; i++) {
             t = (i % 120) / 120; t = t < 0.5 ? 2 * t : 2 - 2 * t
             printf "mousemove %d %d sleep %s ", x + dx * t, y + dy * t, p
@@ -75,6 +82,10 @@ measure() {
     local name=$1 who=$2 x=$3 y=$4 dx=$5 dy=$6 c0 c1 f0 f1 t0 t1 frames0=0 frames1=0 commands
     commands=$(drag_commands "$x" "$y" "$dx" "$dy")
     xdotool mousemove "$x" "$y" sleep 0.3 mousedown 1 sleep 0.3 mousemove $((x + 5)) $((y + 5)) sleep 0.3
+    # One back-and-forth first, not counted: the steady drag is measured, not the first time
+    # each place and size is drawn.
+    # shellcheck disable=SC2046
+    xdotool $(drag_commands "$x" "$y" "$dx" "$dy" 120)
     if [ "$name" = game ] && [ "$counts" = 1 ]; then
         kill -USR1 "$who"
         sleep 0.2
@@ -92,7 +103,7 @@ measure() {
     xdotool mouseup 1
     awk -v name="$name" -v ns=$((c1 - c0)) -v wall=$((t1 - t0)) -v n="$moves" -v fr=$((frames1 - frames0)) \
         -v pf=$((f1 - f0)) 'BEGIN {
-        printf "  %-34s %6.3f ms CPU a motion", name, ns / 1e6 / n
+        printf "  %-34s %4.0f motions/s  %6.3f ms CPU a motion", name, n / (wall / 1e9), ns / 1e6 / n
         if (fr > 0) printf "  %6.3f ms a frame  %5.1f frames/s  %5.2f page faults a frame", ns / 1e6 / fr, fr / (wall / 1e9), pf / fr
         printf "  %5.1f%% of a core\n", ns / wall * 100
     }'

@@ -35,13 +35,22 @@ void silenceAlsaErrors() {}
 } // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open() {
+    std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput());
+    std::string error;
+    if (PulseAudioStream::wanted()) {
+        out->onPulse_ = true;
+        if (out->openDevice(error)) {
+            Log::info("Sound plays on the PulseAudio server");
+            return out;
+        }
+        out->onPulse_ = false; // no server here: SDL picks the output
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warning(std::string("No audio device (") + SDL_GetError() + "); the game plays silently");
         return nullptr;
     }
+    out->sdlAudio_ = true;
     silenceAlsaErrors();
-    std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput());
-    std::string error;
     if (!out->openDevice(error)) {
         Log::warning("No audio device (" + error + "); the game plays silently");
         return nullptr;
@@ -52,10 +61,23 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open() {
 SdlAudioOutput::~SdlAudioOutput() {
     closeDevice();
     closing_.clear(); // waits for every close
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdlAudio_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioOutput::openDevice(std::string& error) {
+    if (onPulse_) {
+        {
+            std::lock_guard lock(mutex_);
+            idleFrames_ = 0;
+            idle_ = false;
+        }
+        pulse_ = PulseAudioStream::open(&SdlAudioOutput::fill, this, ClipMixer::kRate, error);
+        if (!pulse_)
+            return false;
+        reopenFailed_ = false;
+        return true;
+    }
     SDL_AudioSpec want{};
     want.freq = ClipMixer::kRate;
     want.format = AUDIO_S16SYS;
@@ -82,14 +104,22 @@ bool SdlAudioOutput::openDevice(std::string& error) {
 }
 
 void SdlAudioOutput::closeDevice() {
-    if (device_ == 0)
+    if (device_ == 0 && !pulse_)
         return;
-    // After the pause returns, SDL calls fill() no more; the rest of the close goes on its own.
-    SDL_PauseAudioDevice(device_, 1);
     std::erase_if(closing_, [](const std::future<void>& f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    closing_.push_back(std::async(std::launch::async, [device = device_] { SDL_CloseAudioDevice(device); }));
+    // After the pause (or the stream's stop) returns, fill() is called no more; the rest of the
+    // close goes on its own.
+    if (pulse_) {
+        pulse_->stop();
+        closing_.push_back(
+            std::async(std::launch::async, [stream = std::move(pulse_)]() mutable { stream.reset(); }));
+    } else {
+        SDL_PauseAudioDevice(device_, 1);
+        closing_.push_back(
+            std::async(std::launch::async, [device = device_] { SDL_CloseAudioDevice(device); }));
+    }
     device_ = 0;
     idle_ = false;
 }
@@ -112,7 +142,12 @@ void SdlAudioOutput::fill(void* self, uint8_t* stream, int bytes) {
 }
 
 void SdlAudioOutput::upkeep() {
-    if (device_ == 0 || !idle_)
+    // A sound server that went away: the next sound connects again.
+    if (pulse_ && pulse_->failed()) {
+        closeDevice();
+        return;
+    }
+    if (!deviceOpen() || !idle_)
         return;
     {
         std::lock_guard lock(mutex_);
@@ -126,7 +161,7 @@ void SdlAudioOutput::upkeep() {
 }
 
 bool SdlAudioOutput::wake() {
-    if (device_ != 0)
+    if (deviceOpen())
         return true;
     std::string error;
     if (openDevice(error))

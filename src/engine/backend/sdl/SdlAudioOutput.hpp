@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/backend/sdl/ClipMixer.hpp"
+#include "engine/backend/sdl/PulseAudioStream.hpp"
 #include "engine/platform/AudioOutput.hpp"
 
 #include <atomic>
@@ -22,7 +23,10 @@ namespace engine {
 // Letting go is a pause on the main thread (the callback is never called again after it) and the
 // close on a worker: closing waits for SDL to drain two buffers, and a sound server can take
 // seconds to answer. Its buffer is large (about 46 ms) so that the music wakes the sound thread
-// about 22 times a second.
+// about 22 times a second. Where a PulseAudio server runs (and SDL_AUDIODRIVER asks for no other
+// output) the mixer plays on a stream of its own there instead (PulseAudioStream, about ten
+// requests a second), since SDL's output on it wakes several times as often; without a server,
+// SDL's device plays.
 class SdlAudioOutput : public AudioOutput {
 public:
     // Opens the default audio device; null, with one log line, when there is none.
@@ -46,7 +50,9 @@ public:
 
     // The decoded clip for a resource, loaded on first use; null (logged once) when it cannot be.
     MixerClipPtr clip(const AudioClipPtr& clip);
-    bool deviceOpen() const { return device_ != 0; }
+    bool deviceOpen() const { return device_ != 0 || pulse_; }
+    // Whether the mixer plays on the PulseAudio server's stream rather than SDL's device.
+    bool onPulseAudio() const { return onPulse_; }
 
 private:
     SdlAudioOutput() = default;
@@ -61,10 +67,13 @@ private:
     mutable std::mutex mutex_;                  // the mixer and idle count, shared with the device
     ClipMixer mixer_;
     int idleFrames_ = 0;
-    std::atomic<bool> idle_{false};          // the device has been silent long enough to close
-    uint32_t device_ = 0;                    // SDL's device id; 0 while closed
-    bool reopenFailed_ = false;              // said so in the log
-    std::vector<std::future<void>> closing_; // devices let go, closing on their workers
+    std::atomic<bool> idle_{false};           // the device has been silent long enough to close
+    uint32_t device_ = 0;                     // SDL's device id; 0 while closed
+    bool onPulse_ = false;                    // plays on pulse_ instead of SDL's device
+    bool sdlAudio_ = false;                   // SDL's audio is set up
+    std::unique_ptr<PulseAudioStream> pulse_; // the server's stream; null while closed
+    bool reopenFailed_ = false;               // said so in the log
+    std::vector<std::future<void>> closing_;  // devices let go, closing on their workers
 };
 
 } // namespace engine

@@ -333,11 +333,21 @@ void SdlBackend::waitForNextFrame(double idleSeconds) {
     frameFresh_ = false;
     if (presented && vsync_) {
         // Some drivers claim vsync and return from a present at once: after a run of frames far
-        // shorter than a display's, the limiter takes over.
-        fastPresents_ = nowSeconds() - lastFrameStart_ < frameSeconds_ * 0.5 ? fastPresents_ + 1 : 0;
-        if (fastPresents_ >= 10) {
+        // shorter than a display's, the limiter takes over. Frames that take longer to draw than
+        // half a display's frame (OpenGL drawn by the processor) never make such a run, so the
+        // presents of a run of frames are counted as well: a display that waits shows at most its
+        // rate of them a second over the run (two more where the driver queues frames ahead).
+        const double now = nowSeconds();
+        fastPresents_ = now - lastFrameStart_ < frameSeconds_ * 0.5 ? fastPresents_ + 1 : 0;
+        if (now - lastPresent_ > frameSeconds_ * 2.5) {
+            runStart_ = now; // after a pause: a new run
+            presentsInRun_ = 0;
+        }
+        lastPresent_ = now;
+        const bool tooMany = ++presentsInRun_ > (now - runStart_) / frameSeconds_ + 4;
+        if (fastPresents_ >= 10 || tooMany) {
             vsync_ = false;
-            Log::info("The display does not wait for vsync; frames are paced at 60 Hz");
+            Log::info("The display does not wait for vsync; frames are paced at its rate");
         }
     }
     // With vsync the present above has waited for the display; the limiter then only guards

@@ -104,6 +104,9 @@ private:
     double frameSeconds_ = kFrameSeconds;
     long trimmedAt_ = 0; // frames presented when the heap was last trimmed
     int fastPresents_ = 0;
+    double runStart_ = 0.0; // the first present of the latest run of frames
+    double lastPresent_ = 0.0;
+    long presentsInRun_ = 0;
     std::function<void()> onFirstPresent_;
 };
 

@@ -144,10 +144,12 @@ bool SdlRenderer::draw(World& world, const ScreenFrame& frame, bool forCapture) 
     if (partial) {
         const Damage damage = list_.changedSince(lastList_);
         if (!damage.any) {
+            // Nothing was drawn, so for the caches no frame passed: what the screen shows stays
+            // in use (ending a frame here would leave it unused, and drop it after a second of a
+            // piece held still). Only what earlier frames left behind may turn idle meanwhile.
             wantsRedraw_ = textures_.wantsRedraw();
             list_.letGoOfTextures();
-            textures_.endFrame();
-            texts_.endFrame();
+            evictIdle(FrameClock::now());
             return false;
         }
         damage_ = {static_cast<int>(damage.pixels.x), static_cast<int>(damage.pixels.y),

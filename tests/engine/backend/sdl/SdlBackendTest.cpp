@@ -1,5 +1,6 @@
 // The window backend on SDL's dummy video driver (a window in memory): frames drawn only when something
-// changed, captures of the finished frame, SDL events reaching buttons, closing the window.
+// changed and at most at the display's rate, captures of the finished frame, SDL events reaching
+// buttons, closing the window.
 #include "engine/backend/sdl/SdlBackend.hpp"
 
 #include "SoftwareCanvas.hpp"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -337,6 +339,79 @@ TEST_F(Backend, ClosingTheWindowEndsTheRun) {
     push(e);
     engine->run(); // returns once the close is seen
     EXPECT_TRUE(engine->quitting());
+}
+
+// A held piece follows a pointer that reports 500 motions a second, far more often than a
+// display shows frames: the motions still reach the game, but the frames come at most at the
+// display's rate (60 a second where it does not say), each a display's frame after the last.
+// Were a motion to end the wait for the next frame, the frames would follow the pointer's rate.
+TEST_F(Backend, APointerFasterThanTheDisplayDrawsAtMostTheDisplaysFrames) {
+    Node* root = scene();
+    Node* piece = rect(root, "Piece", {0, 0}, {40, 40}, {1, 0, 0, 1});
+    frame(2);
+    mouse(SDL_MOUSEBUTTONDOWN, 150, 200);
+    frame();
+    ASSERT_TRUE(engine::Input::pointerHeld());
+
+    SDL_DisplayMode mode{};
+    const int rate =
+        SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    constexpr int kMotionsPerSecond = 500;
+    constexpr auto kSpell = std::chrono::milliseconds(1500);
+    std::atomic<bool> done{false};
+    std::atomic<long> sent{0};
+    // The pointer, on a thread of its own as the system's input is: motions on a steady schedule,
+    // those it fell behind with sent at once.
+    std::thread pointer([&] {
+        const auto start = std::chrono::steady_clock::now();
+        long n = 0;
+        while (!done) {
+            const long due = static_cast<long>(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+                kMotionsPerSecond);
+            for (; n < due; ++n) {
+                SDL_Event e{};
+                e.type = SDL_MOUSEMOTION;
+                e.motion.state = SDL_BUTTON_LMASK;
+                e.motion.x = 100 + static_cast<int>(n % 100);
+                e.motion.y = 200;
+                SDL_PushEvent(&e);
+                sent = n + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    // The program's own loop, the piece following the pointer.
+    const long drawn0 = sdl->framesDrawn(), presented0 = sdl->framesPresented();
+    long moved = 0;
+    float lastX = engine::Input::pointerPosition().x;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < kSpell) {
+        engine->backend().waitForNextFrame(engine->idleSeconds());
+        engine->step(1.f / 60.f);
+        const engine::Vec2 at = engine::Input::pointerPosition();
+        if (at.x != lastX) {
+            ++moved;
+            lastX = at.x;
+        }
+        piece->setLocalPosition({at.x - 112.f, 0.f, 0.f});
+    }
+    engine->backend().waitForNextFrame(0.0); // presents the last frame drawn
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = true;
+    pointer.join();
+    const long presented = sdl->framesPresented() - presented0, drawn = sdl->framesDrawn() - drawn0;
+
+    EXPECT_GE(sdl->frameSeconds(), 1.0 / rate - 1e-9) << "frames are paced at most at the display's rate";
+    EXPECT_GE(static_cast<double>(sent.load()), 3.0 * seconds * rate)
+        << "the pointer moved far faster than the display";
+    EXPECT_LE(presented, static_cast<long>(seconds * rate) + 2)
+        << presented << " frames in " << seconds << " s with " << sent << " motions";
+    EXPECT_GE(moved, presented / 2) << "the frames show the pointer's moves";
+    EXPECT_GE(drawn, 10) << "the piece was drawn where the pointer went";
+    EXPECT_EQ(drawn, presented);
+    mouse(SDL_MOUSEBUTTONUP, 150, 200);
+    frame();
 }
 
 // A still screen sleeps in the event wait with no time limit; another thread's wake (a host

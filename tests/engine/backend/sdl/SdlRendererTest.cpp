@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace sdltest;
 using engine::Color;
@@ -563,6 +565,44 @@ TEST_F(Renderer, AFrameDrawnOnlyWhereSomethingMovedMatchesTheWholeFrameDrawnAgai
         ASSERT_TRUE(partial && whole);
         EXPECT_TRUE(partial->pixels == whole->pixels) << "at " << to.x << ", " << to.y;
     }
+}
+
+// A piece held still draws frames in which nothing changes, for as long as the player holds it:
+// what the screen shows stays kept through them, so the next move draws from what is kept
+// instead of rasterising and laying out the whole screen again.
+TEST_F(Renderer, WhatTheScreenShowsIsKeptThroughFramesThatChangeNothing) {
+    Node* back = canvas.root();
+    auto svg = engine::ImageDecoder::decodeSvg(kRedSquareSvg);
+    Node* vector = back->createChild("Vector");
+    vector->setSizeDelta({300, 300});
+    vector->setLocalPosition({100, -200, 0});
+    vector->addComponent<engine::Image>()->setSprite(sprite(svg));
+    label(back, "Level 21", engine::TextAlign::UpperCenter);
+    Node* piece = rect(back, "Piece", {-100, 100}, {120, 120}, {0, 0, 1, 1});
+
+    engine::SdlRenderer& renderer = canvas.renderer();
+    renderer.reuseLastFrame = true;
+    engine::ScreenFrame frame;
+    frame.windowWidth = frame.width = canvas.width();
+    frame.windowHeight = frame.height = canvas.height();
+    ASSERT_TRUE(renderer.draw(canvas.world(), frame));
+    const long rasterised = renderer.textures().rasterisations();
+    const long laidOut = renderer.texts().renderings();
+    const long held = renderer.textures().pixelsHeld();
+    ASSERT_GT(rasterised, 0);
+    // Longer than the idle time (a second) of frames that change nothing.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1300)) {
+        EXPECT_FALSE(renderer.draw(canvas.world(), frame)) << "nothing changed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(renderer.textures().pixelsHeld(), held) << "the shown renderings are kept";
+    piece->setLocalPosition({-60, 40, 0});
+    ASSERT_TRUE(renderer.draw(canvas.world(), frame));
+    EXPECT_GT(renderer.lastDamage().w, 0) << "only around the piece";
+    EXPECT_EQ(renderer.textures().rasterisations(), rasterised) << "no picture rasterised again";
+    EXPECT_EQ(renderer.texts().renderings(), laidOut) << "no text laid out again";
+    EXPECT_TRUE(near(canvas.pixelAtWorld(100, -200), kRed, 4)) << str(canvas.pixelAtWorld(100, -200));
 }
 
 TEST_F(Renderer, ReadPixelsCopiesARectangleWithRowsFromTheTop) {

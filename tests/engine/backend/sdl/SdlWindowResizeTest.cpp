@@ -104,6 +104,37 @@ TEST_P(WindowResize, AResizedWindowIsDrawnAndShownAllOver) {
     std::filesystem::remove_all(folder);
 }
 
+// A piece held and moved by a pointer sending 500 motions a second, while each frame takes longer
+// to draw than half a display's frame: at most the display's rate of frames are shown, with each
+// renderer (OpenGL's drivers on Xvfb say they wait for vsync and do not).
+TEST_P(WindowResize, APointerFasterThanTheDisplayIsShownAtMostAtTheDisplaysRate) {
+    Xvfb x(1600, 1600);
+    ASSERT_TRUE(x.started()) << x.error();
+    const std::string folder = tempFolder("window-pacing");
+    RunResult r = run(WINDOW_RESIZE_BINARY, {folder, "drag:2x500"},
+                      {{"DISPLAY", x.display()},
+                       {"SDL_VIDEODRIVER", "x11"},
+                       {"SDL_RENDER_DRIVER", GetParam()},
+                       {"ASAN_OPTIONS", "detect_leaks=0"}},
+                      120);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(r.finished) << r.output;
+    if (r.output.find(std::string("renderer=") + GetParam() + "\n") == std::string::npos)
+        GTEST_SKIP() << "SDL cannot make the " << GetParam() << " renderer here:\n" << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    long frames = 0, motions = 0;
+    double seconds = 0, rate = 0;
+    const size_t at = r.output.find("drag: ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at, "drag: %ld frames in %lf s, %ld motions, display %lf",
+                          &frames, &seconds, &motions, &rate),
+              4)
+        << r.output;
+    EXPECT_GE(static_cast<double>(motions), 3.0 * rate * seconds) << r.output;
+    EXPECT_LE(static_cast<double>(frames), rate * seconds + 3) << r.output;
+    EXPECT_GE(frames, 10) << r.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowResize, ::testing::Values("opengl", "opengles2", "software"),
                          [](const auto& tested) { return std::string(tested.param); });
 

@@ -7,10 +7,16 @@
 //                                                   while the program sleeps with nothing to do
 //                                        cover:WxH  another window covers it for a moment while
 //                                                   it sleeps (WxH: the size it has)
+//                                        drag:SxR   a piece held and moved by a pointer sending R
+//                                                   motions a second, each frame taking 10 ms
+//                                                   to draw; after two seconds, counts the frames
+//                                                   shown over S seconds
 // Pictures are named by the step's place, from 1: FOLDER/1-drawn.png, FOLDER/1-shown.png...
-// Prints "renderer=NAME", then one line per step.
+// Prints "renderer=NAME", then one line per step; a drag's is "drag: FRAMES frames in SECONDS s,
+// MOTIONS motions, display RATE".
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/backend/sdl/SdlBackend.hpp"
+#include "engine/core/Input.hpp"
 #include "engine/core/Node.hpp"
 #include "engine/core/World.hpp"
 #include "engine/ui/Image.hpp"
@@ -20,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -77,6 +84,61 @@ bool save(const std::shared_ptr<engine::Texture>& picture, const std::string& pa
     return false;
 }
 
+// A piece follows a pointer far faster than the display while each frame takes 10 ms to draw
+// (longer than half a display's frame, as OpenGL drawn by the processor takes at a phone's
+// size); prints the frames shown over `seconds`, after two seconds' start.
+void drag(engine::Engine& e, engine::SdlBackend& sdl, engine::Node* root, int seconds, int motionsPerSecond) {
+    engine::Node* piece = root->createChild("Piece");
+    piece->setSizeDelta({100, 100});
+    piece->addComponent<engine::Image>()->setColor({0, 0, 1, 1});
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = 150;
+    press.button.y = 300;
+    SDL_PushEvent(&press);
+    std::atomic<bool> done{false};
+    std::atomic<long> sent{0};
+    std::thread pointer([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (long n = 0; !done;) {
+            const auto due = static_cast<long>(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+                motionsPerSecond);
+            for (; n < due; ++n) {
+                SDL_Event motion{};
+                motion.type = SDL_MOUSEMOTION;
+                motion.motion.state = SDL_BUTTON_LMASK;
+                motion.motion.x = 100 + static_cast<int>(n % 100);
+                motion.motion.y = 300;
+                SDL_PushEvent(&motion);
+                sent = n + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    auto run = [&](double forSeconds) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < forSeconds) {
+            sdl.waitForNextFrame(e.idleSeconds());
+            e.step(1.f / 60.f);
+            piece->setLocalPosition({engine::Input::pointerPosition().x - 150.f, 0.f, 0.f});
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    run(2.0);
+    const long presented = sdl.framesPresented(), motions = sent;
+    const auto start = std::chrono::steady_clock::now();
+    run(seconds);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = true;
+    pointer.join();
+    std::printf("drag: %ld frames in %.3f s, %ld motions, display %.0f\n", sdl.framesPresented() - presented,
+                took, sent - motions, 1.0 / sdl.frameSeconds());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +190,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string how = step.substr(0, colon);
+        if (how == "drag") {
+            drag(e, sdl, root, w, h);
+            continue;
+        }
         if (how == "sdl") {
             SDL_SetWindowSize(sdl.sdlWindow(), w, h);
         } else if (how == "x" || how == "cover") {
