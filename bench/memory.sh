@@ -10,8 +10,10 @@
 #   beside gTans  the game and gTans running at once, each on its own display: the libraries both
 #                 map are shared between them.
 # For each: USS (private memory: Private_Clean + Private_Dirty, summed over /proc/PID/smaps), PSS
-# (proportional set size: shared pages divided among the processes mapping them) and the number of
-# shared libraries mapped. Each figure is the median of RUNS starts (default 3), read after the
+# (proportional set size: shared pages divided among the processes mapping them), the number of
+# shared libraries mapped, and the USS with no other process sharing its files (its private pages
+# and every resident page of the program and its libraries: what USS is when nothing else on the
+# machine maps the same libraries, which on a shared machine USS alone cannot show). Each figure is the median of RUNS starts (default 3), read after the
 # screen has settled; for the game also where its private pages are: the heap, other anonymous
 # memory, file data written (relocations) and file code.
 #   bench/memory.sh             the figures
@@ -74,16 +76,20 @@ trap cleanup EXIT
 
 # kB of private pages: total, heap, other anonymous, file-backed written (relocated data of the
 # program and its libraries), file-backed clean (their code, private while no other process maps
-# it); then the peak resident size (VmHWM, shared pages too), PSS in kB and the number of shared
-# libraries mapped.
+# it); then PSS in kB, the number of shared libraries mapped, the USS the process would have
+# with no other process mapping its files (its private pages and every resident page of the
+# program and its libraries; the window's surface, shared with the X server, left out), and the
+# peak resident size (VmHWM, shared pages too). The last but one does not move with what else
+# runs on the machine, as USS does.
 private() {
-    awk '/^[0-9a-f]+-[0-9a-f]+ / { kind = ($6 == "[heap]") ? "heap" : ($6 == "" || $6 ~ /^\[/) ? "anon" : "file"
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { kind = ($6 == "[heap]") ? "heap" : ($6 == "" || $6 ~ /^\[/) ? "anon" : ($6 ~ /^\/SYSV/) ? "shm" : "file"
                                   if ($6 ~ /\.so(\.[0-9.]+)?$/ || $6 ~ /\.so\./) libs[$6] = 1 }
          /^Private_Dirty:/ { kb[kind] += $2; all += $2 }
          /^Private_Clean:/ { kb[kind == "file" ? "code" : kind] += $2; all += $2 }
+         /^Shared_(Clean|Dirty):/ { if (kind == "file") shared += $2 }
          /^Pss:/ { pss += $2 }
          END { n = 0; for (l in libs) n++
-               printf "%d %d %d %d %d %d %d ", all, kb["heap"], kb["anon"], kb["file"], kb["code"], pss, n }' "/proc/$1/smaps"
+               printf "%d %d %d %d %d %d %d %d ", all, kb["heap"], kb["anon"], kb["file"], kb["code"], pss, n, all + shared }' "/proc/$1/smaps"
     awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
 }
 
@@ -156,22 +162,25 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-# One line of figures for the rows gathered ("uss heap anon file code pss libs peak" each): the
-# median start by USS, with the medians of PSS and of the library count.
+# One line of figures for the rows gathered ("uss heap anon file code pss libs unshared peak"
+# each): the median start by USS, with the medians of PSS, of the library count and of the USS
+# with nothing shared.
 report() {
     local label=$1
     shift
-    local rows=("$@") all pss libs heap anon file code peak
+    local rows=("$@") all pss libs unshared heap anon file code peak
     all=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
     pss=$(printf '%s\n' "${rows[@]}" | awk '{ print $6 }' | median)
     libs=$(printf '%s\n' "${rows[@]}" | awk '{ print $7 }' | median)
-    read -r _ heap anon file code _ _ peak < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
+    unshared=$(printf '%s\n' "${rows[@]}" | awk '{ print $8 }' | median)
+    read -r _ heap anon file code _ _ _ peak < <(printf '%s\n' "${rows[@]}" | awk -v a="$all" '$1 == a' | head -1)
     printf '%-40s USS %5s MB  PSS %5s MB  %3s libraries  (USS of each run: %s)\n' "$label" "$(mb "$all")" \
         "$(mb "$pss")" "$libs" "$(printf '%s\n' "${rows[@]}" | awk '{ printf "%s%.1f", sep, $1 / 1024; sep = " " }')"
     if [ -n "$heap" ] && [ "$heap$anon" != 00 ]; then
         printf '%-40s     %5s MB written: heap %s, other anonymous %s, file data %s; and file code %s; peak resident %s\n' "" \
             "$(mb $((heap + anon + file)))" "$(mb "$heap")" "$(mb "$anon")" "$(mb "$file")" "$(mb "$code")" "$(mb "$peak")"
     fi
+    printf '%-40s     %5s MB with no other process sharing its files\n' "" "$(mb "$unshared")"
 }
 
 # The game's rows on a screen, RUNS starts; with gTans running beside it when asked.
@@ -204,6 +213,7 @@ if [ "$runs" -gt 0 ]; then
     done
     report "  gTans, start screen" "${rows[@]}"
     peer_alone=$(printf '%s\n' "${rows[@]}" | awk '{ print $1 }' | median)
+    peer_unshared=$(printf '%s\n' "${rows[@]}" | awk '{ print $8 }' | median)
     echo "beside gTans:"
     mapfile -t rows < <(game_rows menu 1)
     report "  game, main menu (new player)" "${rows[@]}"
@@ -218,7 +228,8 @@ if [ "$runs" -gt 0 ]; then
         stop_peer
     done
     report "  gTans beside the game's menu" "${rows[@]}"
-    echo "goal: the game's USS alone at most gTans's alone ($(mb "$peer_alone") MB); at most 60 libraries on the menu"
+    echo "goal: the game's USS alone at most gTans's alone ($(mb "$peer_alone") MB; $(mb "$peer_unshared") MB with no file" \
+        "shared); at most 60 libraries on the menu"
 fi
 
 if [ "$profile" = 1 ]; then
