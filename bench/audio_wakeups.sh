@@ -9,8 +9,8 @@
 # libraries the program has mapped by then.
 # Measured on the 15-core build machine (load 10-25), `bench/audio_wakeups.sh dummy pulseaudio`:
 # dummy 21.7/s with the music, 0.0 silent; pulseaudio 86-167/s with the music before (SDL's own
-# output, the server asking every 20 ms or less), now RESULT on the game's own stream
-# (100 ms requests), 0.0 silent.
+# output, the server asking every 20 ms or less), now 20.3/s on the game's own stream
+# (100 ms requests; 51 libraries mapped, 31 with the dummy driver), 0.0 silent.
 #   bench/audio_wakeups.sh [DRIVER...]      e.g. bench/audio_wakeups.sh dummy pulseaudio
 #   GAME=path/to/game bench/audio_wakeups.sh   measures another build of the program
 # Needs Xvfb and sqlite3 (apt-get install xvfb sqlite3); builds build-measure (BUILD_DIR overrides).

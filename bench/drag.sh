@@ -32,6 +32,12 @@
 # back-and-forth first (the old measure) 0.00 or 8.2 by the hold's length, 0.6 with that mended
 # (the heap's first growth); measured as now, 0.00-0.02. `RATE=500 MOVES=1500 bench/drag.sh`:
 # xdotool delivers 449 motions a second and the game shows 57.8 frames a second (at most 60).
+# OpenGL (Mesa's llvmpipe says it waits for vsync and does not): 65.7 frames a second, 146% of a
+# core, before the pacing counted a run's presents; 57.2 frames a second, 121% of a core after
+# (21 ms of the processor's time a frame, each drawn whole); 58.8 frames a second, 82.0% of a
+# core (14.0 ms a frame) once OpenGL draws into a kept picture of the window only what changed
+# and copies it whole for each present (goal 76%: missed; what is left is Mesa rasterising the
+# copy and the changed part, and the present's own copy to the X server).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 moves=${MOVES:-600}

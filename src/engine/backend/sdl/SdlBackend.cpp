@@ -146,8 +146,11 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
     SDL_SetRenderDrawBlendMode(b->sdlRenderer_, SDL_BLENDMODE_BLEND);
     b->renderer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_, options.fonts);
     // The software renderer draws into the window's own surface, which keeps the last frame: only
-    // what changed is drawn again. A GL back buffer is undefined after a present.
-    b->renderer_->reuseLastFrame = b->rendererName_ == "software";
+    // what changed is drawn again. A GL back buffer is undefined after a present, so the others
+    // draw into a picture of the window's size that keeps the frame (see keptFrame()), copied
+    // whole to the back buffer for each present.
+    b->keepsFrame_ = b->rendererName_ != "software" && SDL_RenderTargetSupported(b->sdlRenderer_);
+    b->renderer_->reuseLastFrame = b->rendererName_ == "software" || b->keepsFrame_;
     b->backdrop_ = options.backdrop;
     b->updateMetrics();
     Log::info("Window " + std::to_string(b->metrics_.windowWidth) + "x" +
@@ -174,6 +177,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlBackendOptions& options) {
 SdlBackend::~SdlBackend() {
     Engine::setWaker(nullptr);
     renderer_.reset(); // its textures belong to the SDL renderer
+    if (kept_)
+        SDL_DestroyTexture(kept_);
     if (sdlRenderer_)
         SDL_DestroyRenderer(sdlRenderer_);
     if (window_)
@@ -277,10 +282,46 @@ void SdlBackend::drawFrame(bool forCapture) {
     // A frame that changed nothing on a screen that keeps its pixels draws nothing and needs no
     // present.
     frameFresh_ = true;
-    if (renderer_->draw(*world_, frame_, forCapture) || !renderer_->reuseLastFrame) {
+    SDL_Texture* kept = keptFrame();
+    if (kept)
+        SDL_SetRenderTarget(sdlRenderer_, kept);
+    const bool drew = renderer_->draw(*world_, frame_, forCapture);
+    if (kept) {
+        SDL_SetRenderTarget(sdlRenderer_, nullptr);
+        if (drew)
+            SDL_RenderCopy(sdlRenderer_, kept, nullptr, nullptr);
+    }
+    if (drew || !renderer_->reuseLastFrame) {
         needPresent_ = true;
         ++framesDrawn_;
     }
+}
+
+SDL_Texture* SdlBackend::keptFrame() {
+    if (!keepsFrame_)
+        return nullptr;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 || w <= 0 || h <= 0)
+        return nullptr;
+    if (kept_ && w == keptWidth_ && h == keptHeight_)
+        return kept_;
+    if (kept_)
+        SDL_DestroyTexture(kept_);
+    kept_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    keptWidth_ = w;
+    keptHeight_ = h;
+    renderer_->invalidate(); // a new picture holds nothing yet
+    if (!kept_) {
+        // Whole frames then, as before.
+        Log::warning(std::string("Cannot keep the frame between presents (") + SDL_GetError() +
+                     "); every frame is drawn whole");
+        keepsFrame_ = false;
+        renderer_->reuseLastFrame = false;
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(kept_, SDL_ScaleModeNearest);
+    return kept_;
 }
 
 void SdlBackend::render(World& world, const ScreenFrame& frame, bool dirty) {
@@ -305,20 +346,30 @@ std::shared_ptr<Texture> SdlBackend::capture(Rect pixels) {
     // again with them for the window.
     if (world_ && world_->hostLayerShown()) {
         drawFrame(true);
-        std::shared_ptr<Texture> picture = renderer_->readPixels(pixels);
+        std::shared_ptr<Texture> picture = readKept([&] { return renderer_->readPixels(pixels); });
         drawFrame();
         return picture;
     }
     // After an idle frame the back buffer holds nothing dependable: draw the frame again.
     if (!frameFresh_ && world_)
         drawFrame();
-    return renderer_->readPixels(pixels);
+    return readKept([&] { return renderer_->readPixels(pixels); });
 }
 
 std::shared_ptr<Texture> SdlBackend::captureWindow() {
     if (!frameFresh_ && world_)
         drawFrame();
-    return renderer_->readOutputPixels();
+    return readKept([&] { return renderer_->readOutputPixels(); });
+}
+
+std::shared_ptr<Texture> SdlBackend::readKept(const std::function<std::shared_ptr<Texture>()>& read) {
+    // The kept frame is the finished picture; the back buffer may hold nothing since a present.
+    if (!kept_ || !keepsFrame_)
+        return read();
+    SDL_SetRenderTarget(sdlRenderer_, kept_);
+    std::shared_ptr<Texture> picture = read();
+    SDL_SetRenderTarget(sdlRenderer_, nullptr);
+    return picture;
 }
 
 void SdlBackend::waitForNextFrame(double idleSeconds) {

@@ -13,6 +13,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -79,10 +80,18 @@ private:
     // end a wait early (a press, a release, a key, a window change, quit).
     bool take(const SDL_Event& event);
     void drawFrame(bool forCapture = false);
+    // The picture the frame is drawn into where the back buffer does not keep it (GL): made at
+    // the output's size, again when that changes; null for the software renderer, or where
+    // pictures cannot be drawn into.
+    SDL_Texture* keptFrame();
+    std::shared_ptr<Texture> readKept(const std::function<std::shared_ptr<Texture>()>& read);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
+    bool keepsFrame_ = false; // draws into kept_, copied to the back buffer for each present
+    SDL_Texture* kept_ = nullptr;
+    int keptWidth_ = 0, keptHeight_ = 0;
     SdlInput input_;
     SdlInput::Metrics metrics_;
     std::vector<Input::Event> pending_;
