@@ -40,6 +40,28 @@ public:
     }
 };
 
+// The output without a device, keeping the channels' states but not the list of every request
+// (which tests read, and which over an hour of play would be megabytes the game never holds).
+class QuietAudioOutput : public engine::NullAudioOutput {
+public:
+    void play(int channel, const engine::AudioClipPtr& clip, bool loop, float volume) override {
+        NullAudioOutput::play(channel, clip, loop, volume);
+        clear();
+    }
+    void playOneShot(int channel, const engine::AudioClipPtr& clip, float volume) override {
+        NullAudioOutput::playOneShot(channel, clip, volume);
+        clear();
+    }
+    void stop(int channel) override {
+        NullAudioOutput::stop(channel);
+        clear();
+    }
+    void setVolume(int channel, float volume) override {
+        NullAudioOutput::setVolume(channel, volume);
+        clear();
+    }
+};
+
 long levelsWon() {
     auto& gdm = GameDataManager::instance();
     long won = 0;
@@ -130,7 +152,7 @@ int main(int argc, char** argv) {
     engine::Prefs::open((data / "prefs.sqlite").string());
     engine::Log::setPrintLevel(engine::LogLevel::Error);
     engine::setCurrentHost(std::make_unique<MonkeyHost>());
-    engine::setAudioOutput(std::make_unique<engine::NullAudioOutput>());
+    engine::setAudioOutput(std::make_unique<QuietAudioOutput>());
 
     int status = 0;
     {

@@ -2,6 +2,7 @@
 // cache, missing resources and names that try to leave the assets folder.
 #include "engine/resources/Resources.hpp"
 #include "TempAssets.hpp"
+#include "engine/core/Heap.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/resources/ImageDecoder.hpp"
 #include "engine/resources/ResourceStore.hpp"
@@ -253,6 +254,25 @@ TEST_F(LargeImages, PicturesInUseStayWhateverTheBudget) {
     auto d = Resources::loadSheet("big/d");
     EXPECT_TRUE(weakA.expired());
     EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 3 * kBytes);
+}
+
+// A level's pictures are still drawn when the next level's come in, so they stay over the budget;
+// once the frames after are drawn they go, with no further picture coming in to make room.
+TEST_F(LargeImages, PicturesKeptOverTheBudgetWhileInUseGoOnceTheFramesAfterAreDrawn) {
+    auto a = Resources::loadSheet("big/a");
+    SpritePtr b = Resources::loadSprite("big/b");
+    auto c = Resources::loadSheet("big/c");
+    std::weak_ptr<Texture> weakA = textureOf(a);
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 3 * kBytes);
+
+    a.clear(); // the level that showed "a" is left
+    engine::releaseFreeMemoryAfterFrames(2);
+    engine::heapFrameEnded();
+    EXPECT_FALSE(weakA.expired()) << "the frame on screen may still draw it";
+    engine::heapFrameEnded();
+    EXPECT_TRUE(weakA.expired());
+    EXPECT_EQ(ResourceStore::instance().largeImageBytes(), 2 * kBytes);
+    EXPECT_EQ(Resources::loadSprite("big/b"), b);
 }
 
 TEST_F(LargeImages, SmallImagesAreNeverReleased) {
