@@ -17,6 +17,8 @@ if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth openssl)
     # Another program's view of the window (its icon): xdotool finds it, xprop reads it.
     packages+=(xdotool x11-utils)
+    # A private sound server with a null sink, for the tests of the PulseAudio output.
+    packages+=(pulseaudio)
     # clang with its libFuzzer runtime, for the fuzz targets of fuzz/.
     packages+=(clang libclang-rt-dev)
     # The browser build and the browser it is tested in.

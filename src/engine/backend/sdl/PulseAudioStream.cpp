@@ -19,7 +19,7 @@ namespace engine {
 namespace {
 
 // From libpulse's headers: sample.h, def.h, context.h, stream.h, mainloop.h.
-struct SampleSpec {
+struct SampleFormat {
     int format; // pa_sample_format_t
     uint32_t rate;
     uint8_t channels;
@@ -52,7 +52,7 @@ struct PulseAudioStream::Api {
     int (*contextErrno)(void*);
     void (*contextDisconnect)(void*);
     void (*contextUnref)(void*);
-    void* (*streamNew)(void*, const char*, const SampleSpec*, const void*);
+    void* (*streamNew)(void*, const char*, const SampleFormat*, const void*);
     void (*streamSetWriteCallback)(void*, void (*)(void*, size_t, void*), void*);
     int (*streamConnectPlayback)(void*, const char*, const BufferAttr*, int, const void*, void*);
     int (*streamGetState)(void*);
@@ -192,8 +192,8 @@ void PulseAudioStream::run() {
             if (!step())
                 return "the sound server did not answer";
         }
-        const SampleSpec spec{kSampleS16LE, static_cast<uint32_t>(rate_), 2};
-        stream = pa.streamNew(context, "Game sound", &spec, nullptr);
+        const SampleFormat format{kSampleS16LE, static_cast<uint32_t>(rate_), 2};
+        stream = pa.streamNew(context, "Game sound", &format, nullptr);
         if (!stream)
             return pa.strerror(pa.contextErrno(context));
         pa.streamSetWriteCallback(stream, &PulseAudioStream::onWrite, this);
