@@ -144,7 +144,10 @@ TEST(PictureArtTest, EveryPictureHoldsThePixelsTheLargestPhoneShowsAndNotManyMor
 
         const auto sheet = engine::Resources::loadSheet("GeniusImages/" + level.number + "-1");
         ASSERT_FALSE(sheet.empty());
-        for (const engine::SpritePtr& cell : {sheet.front(), sheet.back()}) {
+        ASSERT_EQ(sheet.size(), static_cast<size_t>(level.rows) * 10);
+        // The first cell and the board's last one (the rest of a row of ten is blank).
+        for (const engine::SpritePtr& cell :
+             {sheet.front(), sheet[static_cast<size_t>(level.rows - 1) * 10 + level.cols - 1]}) {
             EXPECT_GE(cell->size().x, std::floor(shown * Common::TILE_WIDTH));
             EXPECT_GE(cell->size().y, std::floor(shown * Common::TILE_HEIGHT));
             EXPECT_LE(cell->size().x, std::ceil(shown * Common::TILE_WIDTH) + 1);

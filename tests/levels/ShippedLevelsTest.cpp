@@ -219,6 +219,10 @@ TEST(ShippedLevelsTest, PictureLevelsHaveAPictureForEveryPieceTile) {
         // The board's picture is cut into cells of the sheet's size: a tile shows exactly the part
         // of the picture it covers.
         const engine::Vec2 cellPixels = sheet[0]->size();
+        // Past the board's columns a row of the list is blank: the sheet holds no empty cells.
+        for (int r = 0; r < rows; ++r)
+            for (int c = cols; c < 10; ++c)
+                EXPECT_EQ(sheet[static_cast<size_t>(r * 10 + c)]->size(), engine::Vec2(1.f)) << n;
         const engine::SpritePtr board = engine::Resources::loadSprite("GeniusImages/" + n + "-2");
         ASSERT_TRUE(board) << n;
         EXPECT_EQ(board->size().x, static_cast<float>(cols) * cellPixels.x) << n;

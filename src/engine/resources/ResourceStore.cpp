@@ -94,6 +94,18 @@ int wholePixels(float v) {
     return std::max(1, static_cast<int>(std::ceil(v - 1e-3f)));
 }
 
+// One clear pixel: what the blanks of a sheet's list show.
+std::shared_ptr<Texture> blankTexture() {
+    static const std::shared_ptr<Texture> blank = [] {
+        auto t = std::make_shared<Texture>();
+        t->width = t->height = 1;
+        t->pixels.assign(4, 0);
+        t->version = 1;
+        return t;
+    }();
+    return blank;
+}
+
 // The last part of a path, for naming the sprites of a sheet.
 std::string baseName(std::string_view path) {
     size_t slash = path.rfind('/');
@@ -498,6 +510,13 @@ std::optional<std::vector<SpritePtr>> ResourceStore::keyedSheet(std::string_view
                 auto s = std::make_shared<Sprite>();
                 s->name = baseName(name) + "_" + std::to_string(i);
                 const Rect& r = (*rects)[i];
+                if (r.width <= 0.f || r.height <= 0.f) {
+                    // A blank of the list: one clear pixel, shared by every blank.
+                    s->texture = blankTexture();
+                    s->rect = {0.f, 0.f, 1.f, 1.f};
+                    entry.sprites.push_back(std::move(s));
+                    continue;
+                }
                 // A picture cut into cells gives each cell a texture of its own: a cell drawn
                 // scaled must not sample its neighbours past its edge.
                 if (auto cell = tex->isVector() ? nullptr : cropTexture(*tex, r)) {

@@ -29,14 +29,26 @@ std::optional<std::vector<Rect>> grid(const nlohmann::json& d, int w, int h, std
         why = "more cells than the " + std::to_string(w) + "x" + std::to_string(h) + " image has pixels";
         return std::nullopt;
     }
-    int count = columns * rows;
+    int stride = columns;
+    if (d.contains("stride")) {
+        if (auto e = json_values::readInt(d["stride"], stride); !e.empty()) {
+            why = "\"stride\": " + e;
+            return std::nullopt;
+        }
+        if (stride < columns || stride > w) {
+            why =
+                "\"stride\" must be between columns (" + std::to_string(columns) + ") and the image's width";
+            return std::nullopt;
+        }
+    }
+    int count = stride * rows;
     if (d.contains("count")) {
         if (auto e = json_values::readInt(d["count"], count); !e.empty()) {
             why = "\"count\": " + e;
             return std::nullopt;
         }
-        if (count < 0 || count > columns * rows) {
-            why = "\"count\" must be between 0 and columns x rows (" + std::to_string(columns * rows) + ")";
+        if (count < 0 || count > stride * rows) {
+            why = "\"count\" must be between 0 and stride x rows (" + std::to_string(stride * rows) + ")";
             return std::nullopt;
         }
     }
@@ -45,9 +57,12 @@ std::optional<std::vector<Rect>> grid(const nlohmann::json& d, int w, int h, std
     std::vector<Rect> out;
     out.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        int col = i % columns, row = i / columns;
-        out.push_back({static_cast<float>(col * cw), static_cast<float>(row * ch), static_cast<float>(cw),
-                       static_cast<float>(ch)});
+        int col = i % stride, row = i / stride;
+        if (col >= columns)
+            out.push_back(Rect{}); // a blank: past the cells the image holds
+        else
+            out.push_back({static_cast<float>(col * cw), static_cast<float>(row * ch), static_cast<float>(cw),
+                           static_cast<float>(ch)});
     }
     return out;
 }
@@ -109,13 +124,13 @@ std::optional<std::vector<Rect>> SheetLayout::parse(const nlohmann::json& d, int
     }
     for (auto it = d.begin(); it != d.end(); ++it) {
         const std::string& k = it.key();
-        if (k != "columns" && k != "rows" && k != "count" && k != "rects") {
+        if (k != "columns" && k != "rows" && k != "stride" && k != "count" && k != "rects") {
             why = "unknown key \"" + k + "\"";
             return std::nullopt;
         }
     }
     if (d.contains("rects")) {
-        if (d.contains("columns") || d.contains("rows") || d.contains("count")) {
+        if (d.contains("columns") || d.contains("rows") || d.contains("stride") || d.contains("count")) {
             why = "give either \"rects\" or \"columns\"/\"rows\", not both";
             return std::nullopt;
         }

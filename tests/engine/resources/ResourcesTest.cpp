@@ -375,6 +375,30 @@ TEST(Resources, ASheetShownSmallerIsDecodedCellByCellAtTheSizeShown) {
     EXPECT_EQ(Resources::loadSheet("GeniusImages/1-1", Vec2(40.f)), own);
 }
 
+TEST(Resources, ASheetWithAStrideHasClearBlanksAndIsReducedByItsOwnCells) {
+    TempAssets assets;
+    // The fixture's 40 x 20 picture as a board of four columns in a list of six to a row.
+    assets.write("GeniusImages/1-1.sheet.json", R"({"columns": 4, "rows": 2, "stride": 6})");
+    for (const auto& sheet :
+         {Resources::loadSheet("GeniusImages/1-1"), Resources::loadSheet("GeniusImages/1-1", Vec2(5.f))}) {
+        ASSERT_EQ(sheet.size(), 12u);
+        const int side = sheet[0]->texture->width;
+        SCOPED_TRACE(side);
+        for (int i = 0; i < 12; ++i) {
+            const Sprite& s = *sheet[static_cast<size_t>(i)];
+            const int col = i % 6, cell = i / 6 * 4 + col;
+            if (col >= 4) {
+                EXPECT_EQ(s.size(), Vec2(1.f)) << i;
+                EXPECT_EQ(pixel(*s.texture, 0, 0), (std::array<int, 4>{0, 0, 0, 0})) << i;
+            } else {
+                EXPECT_EQ(s.texture->height, side) << i;
+                EXPECT_EQ(pixel(*s.texture, side / 2, side / 2), cellColour(cell)) << i;
+            }
+        }
+    }
+    EXPECT_EQ(Resources::loadSheet("GeniusImages/1-1", Vec2(5.f))[0]->texture->width, 5);
+}
+
 TEST(Resources, APictureShownSmallerKeepsItsShapeAndAVectorOneIsNeverReduced) {
     TempAssets assets;
     const SpritePtr own = Resources::loadSprite("GeniusImages/1-1");

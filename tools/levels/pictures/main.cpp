@@ -1,8 +1,9 @@
 // genius_pictures: draws the picture of every picture level on its board, as written in
 // assets/LevelData, and saves "GeniusImages/{n}-2" (the whole board: free cells washed out so
 // that placed pieces stand out, filled cells in full colour, missing cells transparent) and
-// "GeniusImages/{n}-1" (the same picture cut into board cells, ten per board row, each cell with
-// a light rim so that piece boundaries stay visible) with its sheet description.
+// "GeniusImages/{n}-1" (the same picture cut into board cells, each cell with a light rim so
+// that piece boundaries stay visible) with its sheet description, which lists the cells ten per
+// board row, the ones past the board's columns blank.
 // Each level is drawn at the pixel size the largest phone shows its board at, so that no phone
 // magnifies a picture's pixels: a board cell is as many pixels wide as it covers on that screen.
 //   genius_pictures [--out <assets folder>] [--only <n>]
@@ -75,7 +76,8 @@ bool drawLevel(int level, const GeniusTheme& theme, const MapMatrix& map,
 
     const Rgba wash = hex(0xFAF4E8);
     Canvas board(picture.width(), picture.height(), false);
-    Canvas sheet(Common::GENIUS_SHEET_COLUMNS * cell.width, rows * cell.height, false);
+    // The sheet holds the board's own columns; its description makes the list ten to a row.
+    Canvas sheet(cols * cell.width, rows * cell.height, false);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const int r = y / cell.height, c = x / cell.width;
@@ -99,7 +101,8 @@ bool drawLevel(int level, const GeniusTheme& theme, const MapMatrix& map,
         return false;
     }
     std::ofstream description(folder / (n + "-1.sheet.json"));
-    description << "{\"columns\": " << Common::GENIUS_SHEET_COLUMNS << ", \"rows\": " << rows
+    description << "{\"columns\": " << cols << ", \"rows\": " << rows
+                << ", \"stride\": " << Common::GENIUS_SHEET_COLUMNS
                 << ", \"count\": " << Common::GENIUS_SHEET_COLUMNS * rows << "}\n";
     return static_cast<bool>(description);
 }
