@@ -30,6 +30,20 @@ struct Texture {
 
     int bytesPerPixel() const { return format == Format::RGBA32 ? 4 : 3; }
     bool isVector() const { return !svgSource.empty(); }
+
+    // A new texture of this one's path and format at `w` x `h`, its pixels zeroed for the caller
+    // to fill (a crop or a reduction of this one).
+    std::shared_ptr<Texture> blankAt(int w, int h) const {
+        auto out = std::make_shared<Texture>();
+        out->path = path;
+        out->width = w;
+        out->height = h;
+        out->format = format;
+        out->version = 1;
+        out->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) *
+                           static_cast<size_t>(bytesPerPixel()));
+        return out;
+    }
 };
 
 // A rectangle of a texture, in texture pixels with y from the top.

@@ -40,13 +40,7 @@ std::shared_ptr<Texture> PictureReducer::reduce(const Texture& t, int width, int
     const bool alpha = t.format == Texture::Format::RGBA32;
     const std::vector<Span> across = spans(t.width, width), down = spans(t.height, height);
 
-    auto out = std::make_shared<Texture>();
-    out->path = t.path;
-    out->width = width;
-    out->height = height;
-    out->format = t.format;
-    out->version = 1;
-    out->pixels.resize(static_cast<size_t>(width) * height * bpp);
+    auto out = t.blankAt(width, height);
 
     // One source row reduced across, premultiplied: red, green, blue (times alpha) and alpha.
     std::vector<float> row(static_cast<size_t>(width) * 4), sum(static_cast<size_t>(width) * 4);

@@ -68,13 +68,7 @@ std::shared_ptr<Texture> cropTexture(const Texture& t, const Rect& r) {
     const size_t bpp = static_cast<size_t>(t.bytesPerPixel());
     if (t.pixels.size() < static_cast<size_t>(t.width) * t.height * bpp)
         return nullptr;
-    auto out = std::make_shared<Texture>();
-    out->path = t.path;
-    out->width = w;
-    out->height = h;
-    out->format = t.format;
-    out->version = 1;
-    out->pixels.resize(static_cast<size_t>(w) * h * bpp);
+    auto out = t.blankAt(w, h);
     for (int row = 0; row < h; ++row)
         std::copy_n(t.pixels.begin() +
                         static_cast<long>(((static_cast<size_t>(y) + row) * t.width + x) * bpp),
