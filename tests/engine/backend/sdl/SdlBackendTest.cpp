@@ -3,6 +3,7 @@
 // buttons, closing the window.
 #include "engine/backend/sdl/SdlBackend.hpp"
 
+#include "PointerFlood.hpp"
 #include "SoftwareCanvas.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Node.hpp"
@@ -360,27 +361,7 @@ TEST_F(Backend, APointerFasterThanTheDisplayDrawsAtMostTheDisplaysFrames) {
     constexpr auto kSpell = std::chrono::milliseconds(1500);
     std::atomic<bool> done{false};
     std::atomic<long> sent{0};
-    // The pointer, on a thread of its own as the system's input is: motions on a steady schedule,
-    // those it fell behind with sent at once.
-    std::thread pointer([&] {
-        const auto start = std::chrono::steady_clock::now();
-        long n = 0;
-        while (!done) {
-            const long due = static_cast<long>(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
-                kMotionsPerSecond);
-            for (; n < due; ++n) {
-                SDL_Event e{};
-                e.type = SDL_MOUSEMOTION;
-                e.motion.state = SDL_BUTTON_LMASK;
-                e.motion.x = 100 + static_cast<int>(n % 100);
-                e.motion.y = 200;
-                SDL_PushEvent(&e);
-                sent = n + 1;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
+    std::thread pointer = test::floodPointer(done, sent, kMotionsPerSecond, 200);
     // The program's own loop, the piece following the pointer.
     const long drawn0 = sdl->framesDrawn(), presented0 = sdl->framesPresented();
     long moved = 0;

@@ -14,6 +14,7 @@
 // Pictures are named by the step's place, from 1: FOLDER/1-drawn.png, FOLDER/1-shown.png...
 // Prints "renderer=NAME", then one line per step; a drag's is "drag: FRAMES frames in SECONDS s,
 // MOTIONS motions, display RATE".
+#include "../PointerFlood.hpp"
 #include "engine/backend/sdl/PngFile.hpp"
 #include "engine/backend/sdl/SdlBackend.hpp"
 #include "engine/core/Input.hpp"
@@ -100,24 +101,7 @@ void drag(engine::Engine& e, engine::SdlBackend& sdl, engine::Node* root, int se
     SDL_PushEvent(&press);
     std::atomic<bool> done{false};
     std::atomic<long> sent{0};
-    std::thread pointer([&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (long n = 0; !done;) {
-            const auto due = static_cast<long>(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
-                motionsPerSecond);
-            for (; n < due; ++n) {
-                SDL_Event motion{};
-                motion.type = SDL_MOUSEMOTION;
-                motion.motion.state = SDL_BUTTON_LMASK;
-                motion.motion.x = 100 + static_cast<int>(n % 100);
-                motion.motion.y = 300;
-                SDL_PushEvent(&motion);
-                sent = n + 1;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
+    std::thread pointer = test::floodPointer(done, sent, motionsPerSecond, 300);
     auto run = [&](double forSeconds) {
         const auto start = std::chrono::steady_clock::now();
         while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < forSeconds) {
